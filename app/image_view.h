@@ -1,0 +1,52 @@
+// The drawing view: the view bitmap (filled with BackColor), the canvas layer
+// blended over it with the canvas opacity as master alpha, and the shape
+// overlay on top, all scaled by the zoom with nearest-neighbour stretching.
+// The bitmaps are owned by the main window; the view wraps their pixels
+// without copying them.
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "render/surface/bitmap32.h"
+
+namespace plumavo {
+
+// Rounds to the nearest integer with halves going to the even neighbour.
+int RoundHalfEven(double v);
+
+class TImageView : public QWidget {
+  Q_OBJECT
+ public:
+  TImageView(TBitmap32& viewBitmap, TBitmap32& canvasLayer, QWidget* parent = nullptr);
+
+  double Scale() const { return scale_; }
+  void SetScale(double s);
+  // Bitmap size times Scale, each side rounded half to even.
+  QSize ScaledSize() const;
+
+  bool OverlayVisible() const { return overlayVisible_; }
+  void SetOverlayVisible(bool v);
+  // Paints the overlay; the painter is in view pixels (already scaled space).
+  std::function<void(QPainter&)> OverlayPainter;
+
+  // Mouse positions in view pixels, as the events deliver them.
+  std::function<void(QMouseEvent&)> OnMouseDown, OnMouseMove, OnMouseUp;
+  std::function<void()> OnMouseLeave;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  TBitmap32& view_;
+  TBitmap32& layer_;
+  double scale_ = 1.0;
+  bool overlayVisible_ = true;
+};
+
+}  // namespace plumavo
