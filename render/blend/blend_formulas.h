@@ -730,26 +730,16 @@ inline bool HueFast4(const float* own, size_t stride) {
 // The target colours (alpha 0) of four destination pixels under four brush
 // pixels none of which is marked slow.
 inline __m128i HueTarget4(const float* own, size_t stride, const ChannelBounds<4>& bounds, const HueMix* table) {
-#if defined(__AVX2__)
-  // The four entries by one gather, then the m1s into the low half and the
-  // m2s into the high one.
-  const __m128i index = HueMixIndexLanes<4>(bounds);
-  const __m256 entries =
-      _mm256_castsi256_ps(_mm256_i32gather_epi64(reinterpret_cast<const long long*>(table), index, 8));
-  const __m256 sorted = _mm256_permutevar8x32_ps(entries, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
-  const __m128 m1 = _mm256_castps256_ps128(sorted), m2 = _mm256_extractf128_ps(sorted, 1);
-#else
-  alignas(16) uint32_t his[4], los[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(his), bounds.hi);
-  _mm_store_si128(reinterpret_cast<__m128i*>(los), bounds.lo);
   // Each entry as a pair (m1, m2) in the low half of a register, then gathered
-  // into one register of m1 and one of m2.
+  // into one register of m1 and one of m2. Plain loads, also with AVX2: a
+  // gather instruction takes longer than the four loads it stands for.
+  alignas(16) uint32_t index[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(index), HueMixIndexLanes<4>(bounds));
   auto entry = [&](int k) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + HueMixIndex(his[k], los[k]))));
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[k])));
   };
   const __m128 ab = _mm_unpacklo_ps(entry(0), entry(1)), cd = _mm_unpacklo_ps(entry(2), entry(3));
   const __m128 m1 = _mm_movelh_ps(ab, cd), m2 = _mm_movehl_ps(cd, ab);
-#endif
   const __m128 k = _mm_loadu_ps(own), s = _mm_loadu_ps(own + stride), c255 = _mm_set1_ps(255.0f);
   // Converting rounds halves to even; every value is finite and within a few
   // ulps of 0..255.
@@ -786,17 +776,18 @@ inline bool HueFast8(const float* own, size_t stride) {
   return _mm256_movemask_epi8(_mm256_cmpeq_epi32(slope, _mm256_set1_epi32(-1))) == 0;
 }
 
-// HueTarget4 on eight pixels: the same operations on each lane, the table
-// entries fetched by two gathers.
+// HueTarget4 on eight pixels: the same operations on each lane.
 inline __m256i HueTarget8(const float* own, size_t stride, const ChannelBounds<8>& bounds, const HueMix* table) {
-  const __m256i index = HueMixIndexLanes<8>(bounds);
-  // The entries of pixels 0, 1, 4, 5 in one gather and of 2, 3, 6, 7 in the
+  // The entries of pixels 0, 1, 4, 5 in one register and of 2, 3, 6, 7 in the
   // other, so that the shuffles below, which work within each half, take the
-  // m1s and the m2s out in pixel order.
-  const __m256i order = _mm256_permutevar8x32_epi32(index, _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7));
-  const auto* pairs = reinterpret_cast<const long long*>(table);
-  const __m256 e0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 8));
-  const __m256 e1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 8));
+  // m1s and the m2s out in pixel order. Loaded one by one, as in HueTarget4.
+  alignas(32) uint32_t index[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(index), HueMixIndexLanes<8>(bounds));
+  auto two = [&](int a, int b) {
+    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[a])));
+    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[b]));
+  };
+  const __m256 e0 = _mm256_set_m128(two(4, 5), two(0, 1)), e1 = _mm256_set_m128(two(6, 7), two(2, 3));
   const __m256 m1 = _mm256_shuffle_ps(e0, e1, _MM_SHUFFLE(2, 0, 2, 0));
   const __m256 m2 = _mm256_shuffle_ps(e0, e1, _MM_SHUFFLE(3, 1, 3, 1));
   const __m256 k = _mm256_loadu_ps(own), s = _mm256_loadu_ps(own + stride), c255 = _mm256_set1_ps(255.0f);
