@@ -79,6 +79,22 @@ int32_t DiffusionDepths(const Project& p, int32_t subCount, std::vector<int32_t>
   return std::max(0, kHistory - 1 - deepest);
 }
 
+#if defined(__SSE2__)
+// A splat's weight as a factor and a term, in 16-bit lanes (see
+// BuildDotSquare).
+struct SplatTerms {
+  __m128i f, t;
+};
+// Half LowHalf of `low` and half HighHalf of `high`, factor and term alike.
+template <int LowHalf, int HighHalf>
+SplatTerms Halves(const SplatTerms& low, const SplatTerms& high) {
+  const auto pick = [](__m128i a, __m128i b) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), LowHalf | HighHalf << 1));
+  };
+  return {pick(low.f, high.f), pick(low.t, high.t)};
+}
+#endif
+
 // The K x K splats of an antialiased dot into a cleared (K + 1) x (K + 1)
 // square, built pixel by pixel instead of splat by splat. When the K splat
 // positions of each axis sit exactly 256 apart from a first one in 0..255,
@@ -106,16 +122,29 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   const __m128i gy =
       _mm_setr_epi16(int16_t(G[255 - fy]), int16_t(G[255 - fy]), int16_t(G[fy]), int16_t(G[fy]), 0, 0, 0, 0);
   const __m128i W = _mm_mulhi_epu16(_mm_mullo_epi16(gx, _mm_set1_epi16(int16_t(A))), gy);
-  // One weight in each half: lanes 0-3 weight a, lanes 4-7 weight b.
-  const __m128i w00 = _mm_shufflelo_epi16(W, 0x00), w10 = _mm_shufflelo_epi16(W, 0x55);
-  const __m128i w11 = _mm_shufflelo_epi16(W, 0xAA), w01 = _mm_shufflelo_epi16(W, 0xFF);
-  const auto pair = [](__m128i a, __m128i b) { return _mm_unpacklo_epi64(a, b); };
-  const auto splat = [&](__m128i b, __m128i w) { return SplatLanes(b, w, C); };
+  // Each splat mixes ((256 - w) b + w C + 128) div 256 in every lane, or
+  // gives C itself where w = 255. Worked out once per weight as a factor f
+  // for b and a term t to add, (f b + t) div 256: f = 256 - w and
+  // t = w C + 128, or f = 0 and t = 256 C for a full weight, which gives C.
+  // A splat is then a multiply, an add and a shift. The weights four lanes
+  // each, two to a register: w00 | w10 and w11 | w01.
+  const auto terms = [&](__m128i w) {
+    const __m128i full = _mm_cmpeq_epi16(w, _mm_set1_epi16(255));
+    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(w, C), _mm_set1_epi16(128));
+    return SplatTerms{_mm_andnot_si128(full, _mm_sub_epi16(_mm_set1_epi16(256), w)),
+                      _mm_or_si128(_mm_and_si128(full, _mm_slli_epi16(C, 8)), _mm_andnot_si128(full, mixed))};
+  };
+  const SplatTerms first = terms(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0x00), _mm_shufflelo_epi16(W, 0x55)));
+  const SplatTerms second = terms(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0xAA), _mm_shufflelo_epi16(W, 0xFF)));
+  const auto splat = [](__m128i b, const SplatTerms& w) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.f, b), w.t), 8);
+  };
   // kinds[cx][cy], per axis 0: first (only the splat starting there),
-  // 1: inner (both), 2: last (only the splat before).
-  const __m128i p1 = splat(z, pair(w11, w10));                   // v11, v10: kinds 22, 20
-  const __m128i p2 = splat(z, pair(w01, w00));                   // v01, v00: kinds 02, 00
-  const __m128 a4 = _mm_castsi128_ps(_mm_packus_epi16(p1, p2));  // k22 k20 k02 k00
+  // 1: inner (both), 2: last (only the splat before). Onto 0 a splat is its
+  // term alone.
+  const __m128i p1 = _mm_srli_epi16(Halves<0, 1>(second, first).t, 8);  // v11, v10: kinds 22, 20
+  const __m128i p2 = _mm_srli_epi16(Halves<1, 0>(second, first).t, 8);  // v01, v00: kinds 02, 00
+  const __m128 a4 = _mm_castsi128_ps(_mm_packus_epi16(p1, p2));         // k22 k20 k02 k00
   TColor32* row = out;
   const int32_t side = K + 1;
   if (K == 1) {
@@ -124,10 +153,11 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
                      _mm_shuffle_epi32(_mm_castps_si128(a4), _MM_SHUFFLE(1, 3, 0, 2)));
     return true;
   }
+  const SplatTerms both00 = Halves<0, 0>(first, first);
   const __m128i q = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(p1), _mm_castsi128_pd(p2), 1));  // v10, v01
-  const __m128i s2a = splat(q, pair(w00, w00));                                                       // k10, k01
-  const __m128i s2b = splat(_mm_unpacklo_epi64(p1, p1), pair(w10, w01));                              // k21, k12
-  const __m128i k11 = splat(splat(s2b, pair(w01, w01)), pair(w00, w00));
+  const __m128i s2a = splat(q, both00);                                                               // k10, k01
+  const __m128i s2b = splat(_mm_unpacklo_epi64(p1, p1), Halves<1, 1>(first, second));                 // k21, k12
+  const __m128i k11 = splat(splat(s2b, Halves<1, 1>(second, second)), both00);
   const __m128 b4 = _mm_castsi128_ps(_mm_packus_epi16(s2a, s2b));  // k10 k01 k21 k12
   const __m128 c4 = _mm_castsi128_ps(_mm_packus_epi16(k11, z));    // k11
   // Each row as (first, inner, inner, last).
