@@ -40,19 +40,22 @@ inline SplatWeights SplatWeightsAt(uint32_t fx, uint32_t fy, uint32_t A, const u
   return {(A * G[255 - fx] * G[255 - fy]) >> 16, (A * G[fx] * G[255 - fy]) >> 16, (A * G[fx] * G[fy]) >> 16,
           (A * G[255 - fx] * G[fy]) >> 16};
 }
+// The largest weight SplatWeightsAt gives, with A and both gamma values 255.
+// So a splat's weight never is the full 255 that SplatOne takes as c itself,
+// and the wide forms below need only the mix.
+inline constexpr uint32_t kMaxSplatWeight = (255u * 255u * 255u) >> 16;
+static_assert(kMaxSplatWeight < 255);
 
 #if defined(__SSE2__)
-// SplatOne on two pixels in eight 16-bit lanes, weight w per lane and colour
-// C widened: the mix ((256 - w) b + w c + 128) div 256 (at most
-// 256 * 255 + 128, so it fits), which leaves b as it is for w = 0, or c
-// itself where w = 255.
+// SplatOne on two pixels in eight 16-bit lanes, weight w (at most
+// kMaxSplatWeight) per lane and colour C widened: the mix
+// ((256 - w) b + w c + 128) div 256 (at most 256 * 255 + 128, so it fits),
+// which leaves b as it is for w = 0.
 inline __m128i SplatLanes(__m128i b, __m128i w, __m128i C) {
-  const __m128i mixed = _mm_srli_epi16(
+  return _mm_srli_epi16(
       _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(256), w), b), _mm_mullo_epi16(w, C)),
                     _mm_set1_epi16(128)),
       8);
-  const __m128i full = _mm_cmpeq_epi16(w, _mm_set1_epi16(255));
-  return _mm_or_si128(_mm_and_si128(full, C), _mm_andnot_si128(full, mixed));
 }
 #endif
 

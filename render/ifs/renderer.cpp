@@ -122,17 +122,13 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   const __m128i gy =
       _mm_setr_epi16(int16_t(G[255 - fy]), int16_t(G[255 - fy]), int16_t(G[fy]), int16_t(G[fy]), 0, 0, 0, 0);
   const __m128i W = _mm_mulhi_epu16(_mm_mullo_epi16(gx, _mm_set1_epi16(int16_t(A))), gy);
-  // Each splat mixes ((256 - w) b + w C + 128) div 256 in every lane, or
-  // gives C itself where w = 255. Worked out once per weight as a factor f
-  // for b and a term t to add, (f b + t) div 256: f = 256 - w and
-  // t = w C + 128, or f = 0 and t = 256 C for a full weight, which gives C.
-  // A splat is then a multiply, an add and a shift. The weights four lanes
-  // each, two to a register: w00 | w10 and w11 | w01.
+  // Each splat mixes ((256 - w) b + w C + 128) div 256 in every lane, as
+  // SplatLanes does (w is below 255). Worked out once per weight as a factor
+  // f = 256 - w for b and a term t = w C + 128 to add, a splat is then a
+  // multiply, an add and a shift. The weights four lanes each, two to a
+  // register: w00 | w10 and w11 | w01.
   const auto terms = [&](__m128i w) {
-    const __m128i full = _mm_cmpeq_epi16(w, _mm_set1_epi16(255));
-    const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(w, C), _mm_set1_epi16(128));
-    return SplatTerms{_mm_andnot_si128(full, _mm_sub_epi16(_mm_set1_epi16(256), w)),
-                      _mm_or_si128(_mm_and_si128(full, _mm_slli_epi16(C, 8)), _mm_andnot_si128(full, mixed))};
+    return SplatTerms{_mm_sub_epi16(_mm_set1_epi16(256), w), _mm_add_epi16(_mm_mullo_epi16(w, C), _mm_set1_epi16(128))};
   };
   const SplatTerms first = terms(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0x00), _mm_shufflelo_epi16(W, 0x55)));
   const SplatTerms second = terms(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0xAA), _mm_shufflelo_epi16(W, 0xFF)));
