@@ -576,7 +576,8 @@ class Stamper {
       plan.Proc(layer_, px, r0, *plan.Brush, TRect{0, top, w, top + (r1 - r0)}, plan.Master);
   }
 
-  void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo, int32_t hi) const {
+  [[gnu::always_inline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                            int32_t hi) const {
     switch (plan.K) {
       case 1: StampDotSplatOf<1>(plan, pt, lo, hi); return;
       case 2: StampDotSplatOf<2>(plan, pt, lo, hi); return;
@@ -585,9 +586,12 @@ class Stamper {
   }
 
   // The dot's side is known to the compiler, which then unrolls the splats.
+  // Each side is a function of its own, called straight from the stamp's
+  // switch: one function for all three kept the registers of the largest
+  // side, saved and restored around every 1-pixel dot.
   template <int32_t K>
-  [[gnu::always_inline]] void StampDotSplatOf(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                              int32_t hi) const {
+  [[gnu::noinline]] void StampDotSplatOf(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                         int32_t hi) const {
     int32_t X[3], Y[3];
     FixedRow(pt.x - plan.L, K, X);
     FixedRow(pt.y - plan.L, K, Y);
@@ -609,9 +613,21 @@ class Stamper {
 
   // The splats of the dot into a cleared square of side K + 1 (room for the
   // splat's spill), then the square through the blend mode. Each call has its
-  // own square, so threads never share one.
-  void StampDotSplatMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo, int32_t hi) const {
-    const int32_t K = plan.K, side = K + 1;
+  // own square, so threads never share one. A function per side, as for
+  // StampDotSplatOf.
+  [[gnu::always_inline]] void StampDotSplatMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                               int32_t hi) const {
+    switch (plan.K) {
+      case 1: StampDotSplatMixOf<1>(plan, pt, lo, hi); return;
+      case 2: StampDotSplatMixOf<2>(plan, pt, lo, hi); return;
+      default: StampDotSplatMixOf<3>(plan, pt, lo, hi); return;
+    }
+  }
+
+  template <int32_t K>
+  [[gnu::noinline]] void StampDotSplatMixOf(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                            int32_t hi) const {
+    constexpr int32_t side = K + 1;
     const float vx = pt.x - plan.L, vy = pt.y - plan.L;
     const float tx = Trunc(vx), ty = Trunc(vy);
     int32_t X[3], Y[3];
