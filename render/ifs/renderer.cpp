@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <type_traits>
 
 #if defined(__SSE__)
 #include <immintrin.h>
@@ -525,9 +526,13 @@ class Stamper {
     switch (plan.Kind) {
       case StampKind::None: return;
       case StampKind::Image: StampImage(plan, pt, lo, hi); return;
-      case StampKind::DotSplat: StampDotSplat(plan, pt, lo, hi); return;
+      case StampKind::DotSplat:
+        ForDotSide(plan.K, [&](auto k) { StampDotSplat<decltype(k)::value>(plan, pt, lo, hi); });
+        return;
       case StampKind::DotPut: StampDotPut(plan, pt, lo, hi); return;
-      case StampKind::DotSplatMix: StampDotSplatMix(plan, pt, lo, hi); return;
+      case StampKind::DotSplatMix:
+        ForDotSide(plan.K, [&](auto k) { StampDotSplatMix<decltype(k)::value>(plan, pt, lo, hi); });
+        return;
       case StampKind::DotFillMix: StampDotFillMix(plan, pt, lo, hi); return;
     }
   }
@@ -576,22 +581,24 @@ class Stamper {
       plan.Proc(layer_, px, r0, *plan.Brush, TRect{0, top, w, top + (r1 - r0)}, plan.Master);
   }
 
-  [[gnu::always_inline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                            int32_t hi) const {
-    switch (plan.K) {
-      case 1: StampDotSplatOf<1>(plan, pt, lo, hi); return;
-      case 2: StampDotSplatOf<2>(plan, pt, lo, hi); return;
-      default: StampDotSplatOf<3>(plan, pt, lo, hi); return;
+  // Calls fn with a dot's side K (1, 2 or 3) as a constant of its type. The
+  // dots' functions below take K as a template argument: the compiler then
+  // unrolls their splats, and each side is a function of its own, called
+  // straight from the stamp's switch. (One function for all three kept the
+  // registers of the largest side, saved and restored around every 1-pixel
+  // dot.)
+  template <class Fn>
+  [[gnu::always_inline]] static void ForDotSide(int32_t K, const Fn& fn) {
+    switch (K) {
+      case 1: fn(std::integral_constant<int32_t, 1>{}); return;
+      case 2: fn(std::integral_constant<int32_t, 2>{}); return;
+      default: fn(std::integral_constant<int32_t, 3>{}); return;
     }
   }
 
-  // The dot's side is known to the compiler, which then unrolls the splats.
-  // Each side is a function of its own, called straight from the stamp's
-  // switch: one function for all three kept the registers of the largest
-  // side, saved and restored around every 1-pixel dot.
   template <int32_t K>
-  [[gnu::noinline]] void StampDotSplatOf(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                         int32_t hi) const {
+  [[gnu::noinline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                       int32_t hi) const {
     int32_t X[3], Y[3];
     FixedRow(pt.x - plan.L, K, X);
     FixedRow(pt.y - plan.L, K, Y);
@@ -613,20 +620,10 @@ class Stamper {
 
   // The splats of the dot into a cleared square of side K + 1 (room for the
   // splat's spill), then the square through the blend mode. Each call has its
-  // own square, so threads never share one. A function per side, as for
-  // StampDotSplatOf.
-  [[gnu::always_inline]] void StampDotSplatMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                               int32_t hi) const {
-    switch (plan.K) {
-      case 1: StampDotSplatMixOf<1>(plan, pt, lo, hi); return;
-      case 2: StampDotSplatMixOf<2>(plan, pt, lo, hi); return;
-      default: StampDotSplatMixOf<3>(plan, pt, lo, hi); return;
-    }
-  }
-
+  // own square, so threads never share one.
   template <int32_t K>
-  [[gnu::noinline]] void StampDotSplatMixOf(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                            int32_t hi) const {
+  [[gnu::noinline]] void StampDotSplatMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                          int32_t hi) const {
     constexpr int32_t side = K + 1;
     const float vx = pt.x - plan.L, vy = pt.y - plan.L;
     const float tx = Trunc(vx), ty = Trunc(vy);
