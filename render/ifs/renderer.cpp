@@ -81,11 +81,6 @@ int32_t DiffusionDepths(const Project& p, int32_t subCount, std::vector<int32_t>
 }
 
 #if defined(__SSE2__)
-// A splat's weight as a factor and a term, in 16-bit lanes (see
-// BuildDotSquare).
-struct SplatTerms {
-  __m128i f, t;
-};
 // Half LowHalf of `low` and half HighHalf of `high`, factor and term alike.
 template <int LowHalf, int HighHalf>
 SplatTerms Halves(const SplatTerms& low, const SplatTerms& high) {
@@ -123,19 +118,13 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   const __m128i gy =
       _mm_setr_epi16(int16_t(G[255 - fy]), int16_t(G[255 - fy]), int16_t(G[fy]), int16_t(G[fy]), 0, 0, 0, 0);
   const __m128i W = _mm_mulhi_epu16(_mm_mullo_epi16(gx, _mm_set1_epi16(int16_t(A))), gy);
-  // Each splat mixes ((256 - w) b + w C + 128) div 256 in every lane, as
-  // SplatLanes does (w is below 255). Worked out once per weight as a factor
-  // f = 256 - w for b and a term t = w C + 128 to add, a splat is then a
-  // multiply, an add and a shift. The weights four lanes each, two to a
-  // register: w00 | w10 and w11 | w01.
-  const auto terms = [&](__m128i w) {
-    return SplatTerms{_mm_sub_epi16(_mm_set1_epi16(256), w), _mm_add_epi16(_mm_mullo_epi16(w, C), _mm_set1_epi16(128))};
-  };
-  const SplatTerms first = terms(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0x00), _mm_shufflelo_epi16(W, 0x55)));
-  const SplatTerms second = terms(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0xAA), _mm_shufflelo_epi16(W, 0xFF)));
-  const auto splat = [](__m128i b, const SplatTerms& w) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.f, b), w.t), 8);
-  };
+  // Each weight's factor and term worked out once (see SplatTerms), so a
+  // splat is then a multiply, an add and a shift. The weights four lanes
+  // each, two to a register: w00 | w10 and w11 | w01.
+  const SplatTerms first =
+      SplatTermsOf(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0x00), _mm_shufflelo_epi16(W, 0x55)), C);
+  const SplatTerms second =
+      SplatTermsOf(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0xAA), _mm_shufflelo_epi16(W, 0xFF)), C);
   // kinds[cx][cy], per axis 0: first (only the splat starting there),
   // 1: inner (both), 2: last (only the splat before). Onto 0 a splat is its
   // term alone.
@@ -152,9 +141,9 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   }
   const SplatTerms both00 = Halves<0, 0>(first, first);
   const __m128i q = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(p1), _mm_castsi128_pd(p2), 1));  // v10, v01
-  const __m128i s2a = splat(q, both00);                                                               // k10, k01
-  const __m128i s2b = splat(_mm_unpacklo_epi64(p1, p1), Halves<1, 1>(first, second));                 // k21, k12
-  const __m128i k11 = splat(splat(s2b, Halves<1, 1>(second, second)), both00);
+  const __m128i s2a = SplatWith(q, both00);                                                           // k10, k01
+  const __m128i s2b = SplatWith(_mm_unpacklo_epi64(p1, p1), Halves<1, 1>(first, second));             // k21, k12
+  const __m128i k11 = SplatWith(SplatWith(s2b, Halves<1, 1>(second, second)), both00);
   const __m128 b4 = _mm_castsi128_ps(_mm_packus_epi16(s2a, s2b));  // k10 k01 k21 k12
   const __m128 c4 = _mm_castsi128_ps(_mm_packus_epi16(k11, z));    // k11
   // Each row as (first, inner, inner, last).
