@@ -3,10 +3,12 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <thread>
 #include <type_traits>
 
@@ -655,6 +657,10 @@ class Stamper {
   const uint8_t* gamma_;
 };
 
+// A point keeps its stripes' groups as bits of a 16-bit word.
+constexpr int32_t kMaxStripeGroups = 16;
+static_assert(kMaxStripeGroups <= std::numeric_limits<decltype(Point::groupBits)>::digits);
+
 // Stripes of rows, in groups taken in turn (stripe k is in group k mod the
 // number of groups). Threads share the stamping by groups, so a row is only
 // ever stamped by one thread at a time.
@@ -682,11 +688,12 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   while (shift > 5 && (height >> shift) < 8) --shift;
   // A point keeps its stripes' numbers in a byte each.
   while ((height - 1) >> shift > 255) ++shift;
-  return {shift, images ? 16 : 4, !images};
+  return {shift, images ? kMaxStripeGroups : 4, !images};
 }
 
-// Marks the stripes a point may touch, for the two threads that share them.
-[[gnu::always_inline]] inline void MarkStripes(Point& pt, const Stamper& stamper, StripeLayout stripes) {
+// Marks the stripes a point may touch, for the two threads that share them,
+// and adds the rows it stamps to the work of its first stripe's group.
+[[gnu::always_inline]] inline void MarkStripes(Point& pt, const Stamper& stamper, StripeLayout stripes, int64_t* work) {
   int32_t top, rows;
   stamper.Extent(pt, top, rows);
   const int32_t end = std::min(top + rows, stamper.Height());
@@ -703,6 +710,7 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   const uint32_t count = uint32_t(last - first + 1);
   const uint32_t run = count >= uint32_t(stripes.groups) ? all : (1u << count) - 1u;
   const uint32_t at = uint32_t(first) & uint32_t(stripes.groups - 1);
+  work[at] += end - top;
   const uint64_t twice = uint64_t(run) << at;
   pt.groupBits = uint16_t(pt.groupBits | ((twice | twice >> stripes.groups) & all));
 }
@@ -737,7 +745,9 @@ template <class CopyCanvas>
 class SharedStamping {
  public:
   SharedStamping(const Point* points, const Stamper& stamper, StripeLayout stripes, const CopyCanvas& copyCanvas)
-      : points_(points), stamper_(stamper), stripes_(stripes), copyCanvas_(copyCanvas) {}
+      : points_(points), stamper_(stamper), stripes_(stripes), copyCanvas_(copyCanvas) {
+    std::iota(order_.begin(), order_.end(), 0);
+  }
 
   // The first thread, after each batch of points.
   void Publish(int32_t count) {
@@ -750,6 +760,15 @@ class SharedStamping {
     published_.notify_one();
     WaitWhile(handover_, -1);
     Share(handover_.load(std::memory_order_acquire), count);
+  }
+  // Before either thread shares the groups: they are taken largest first
+  // (by the rows their points stamp), so that the last ones taken, while the
+  // other thread may already be done, are small. Taken in their own order,
+  // the largest group of a picture that is denser at the bottom came last
+  // and kept one thread stamping alone for most of it.
+  void TakeLargestFirst(const int64_t* work) {
+    std::stable_sort(order_.begin(), order_.begin() + stripes_.groups,
+                     [work](int32_t a, int32_t b) { return work[a] > work[b]; });
   }
   // Without a second thread: the canvas, then every group on this one.
   void AllOnThisThread(int32_t count) {
@@ -841,8 +860,8 @@ class SharedStamping {
   // them is skipped.
   void Share(int32_t from, int32_t to) {
     const int32_t stripes = (stamper_.Height() + (1 << stripes_.shift) - 1) >> stripes_.shift;
-    for (int32_t g; (g = nextGroup_.fetch_add(1, std::memory_order_relaxed)) < stripes_.groups;)
-      if (g < stripes) Stripes(g, from, to);
+    for (int32_t n; (n = nextGroup_.fetch_add(1, std::memory_order_relaxed)) < stripes_.groups;)
+      if (const int32_t g = order_[size_t(n)]; g < stripes) Stripes(g, from, to);
   }
 
   const Point* points_;
@@ -853,6 +872,9 @@ class SharedStamping {
   static constexpr int32_t kFinished = int32_t{1} << 30;
   static_assert(kMaxRenderingLoops < kFinished);
   std::atomic<int32_t> published_{0}, handover_{-1}, nextGroup_{0};
+  // The groups in the order the threads take them: their own until
+  // TakeLargestFirst.
+  std::array<int32_t, kMaxStripeGroups> order_ = {};
 };
 
 // Whether every stamp keeps the layer's alpha, so that the canvas copy can
@@ -934,15 +956,17 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
   // the orbit's next step, nor the orbit for the marking.
   constexpr int32_t kBatch = 64;
   int32_t count = 0;
+  std::array<int64_t, kMaxStripeGroups> work = {};
   for (int32_t j = 0; j < loops;) {
     const int32_t first = count;
     for (const int32_t stop = std::min(loops, j + kBatch); j < stop; ++j) {
       orbit.Step(j, points[count]);
       count += points[count].shape != 0 ? 1 : 0;
     }
-    for (int32_t i = first; i < count; ++i) MarkStripes(points[i], stamper, stripes);
+    for (int32_t i = first; i < count; ++i) MarkStripes(points[i], stamper, stripes, work.data());
     if (helped) sharing.Publish(count);
   }
+  sharing.TakeLargestFirst(work.data());
   if (helped) {
     sharing.FinishFirst(count);
     worker->Wait();
