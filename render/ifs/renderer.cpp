@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <thread>
@@ -951,6 +952,14 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
   SharedStamping sharing(points, stamper, stripes, copyCanvas);
   if (withHelper && !worker) worker = std::make_unique<TStampWorker>();
   const bool helped = withHelper && worker->Start(&decltype(sharing)::RunSecondOf, &sharing);
+  // The points' memory was last read by both threads. Written point by point
+  // as the orbit goes, each of its lines had to be taken back from the other
+  // core first, and the orbit waited on those lines: 1.7 against 0.9 ms for
+  // 100 000 points on the large layer. Cleared in one go, the lines come back
+  // in about 60 us, and the orbit's stores then find them in this core's
+  // cache.
+  static_assert(std::is_trivially_copyable_v<Point>);
+  std::memset(static_cast<void*>(points), 0, size_t(loops) * sizeof(Point));
   // The orbit and the marking in turns of a batch each, as in
   // StampAsTheOrbitGoes: the marking of a batch's points does not wait for
   // the orbit's next step, nor the orbit for the marking.
