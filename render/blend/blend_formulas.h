@@ -63,6 +63,17 @@ namespace plumavo::blend {
 // are Round(255 m1) or Round(255 m2). The few colours with two sloping
 // channels (hues exactly on a boundary after rounding) are marked and take the
 // plain per-pixel form.
+//
+// The kernels read the table only for the few pixels that need it. In exact
+// arithmetic m1 and m2 are B's smallest and largest channel over 255, and the
+// table's floats lie within 2.1e-7 of them, so Round(255 m1) and
+// Round(255 m2) are those two bytes themselves (the tests check every pair),
+// and the sloping channel's 255 (m1 + ((m2 - m1) k) s) lies within 3e-4 of
+// mn + (mx - mn) k s: the rounding after m1 and m2 adds well under 1e-5.
+// That quick value, worked out from the bytes in floats, is itself within
+// 5e-5 of the exact one. Both therefore round the same way unless the quick
+// value lies within kHueNearHalf of a half; only a group with such a pixel
+// takes the table's floats.
 struct HueMix {
   float m1, m2;
 };
@@ -79,6 +90,9 @@ const HueMix* HueMixTable();
 inline constexpr int kHueOwnPlanes = 6;
 inline constexpr int kHueShufflePlane = 5;
 inline constexpr uint32_t kHueSlow = 0xFFFFFFFFu;
+// A few times the largest gap between the quick sloping value and the
+// table's (the tests work it out).
+inline constexpr float kHueNearHalf = 1.0f / 512.0f;
 void HueOwn(TColor32 F, float* out, size_t stride);
 
 inline namespace PLUMAVO_KERNEL_SET {
@@ -730,22 +744,31 @@ inline bool HueFast4(const float* own, size_t stride) {
 // The target colours (alpha 0) of four destination pixels under four brush
 // pixels none of which is marked slow.
 inline __m128i HueTarget4(const float* own, size_t stride, const ChannelBounds<4>& bounds, const HueMix* table) {
-  // Each entry as a pair (m1, m2) in the low half of a register, then gathered
-  // into one register of m1 and one of m2. Plain loads, also with AVX2: a
-  // gather instruction takes longer than the four loads it stands for.
-  alignas(16) uint32_t index[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(index), HueMixIndexLanes<4>(bounds));
-  auto entry = [&](int k) {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[k])));
-  };
-  const __m128 ab = _mm_unpacklo_ps(entry(0), entry(1)), cd = _mm_unpacklo_ps(entry(2), entry(3));
-  const __m128 m1 = _mm_movelh_ps(ab, cd), m2 = _mm_movehl_ps(cd, ab);
-  const __m128 k = _mm_loadu_ps(own), s = _mm_loadu_ps(own + stride), c255 = _mm_set1_ps(255.0f);
-  // Converting rounds halves to even; every value is finite and within a few
-  // ulps of 0..255.
-  const __m128i slope =
-      _mm_cvtps_epi32(_mm_mul_ps(c255, _mm_add_ps(m1, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(m2, m1), k), s))));
-  const __m128i low = _mm_cvtps_epi32(_mm_mul_ps(c255, m1)), high = _mm_cvtps_epi32(_mm_mul_ps(c255, m2));
+  const __m128 k = _mm_loadu_ps(own), s = _mm_loadu_ps(own + stride);
+  const __m128i low = bounds.lo, high = bounds.hi;
+  // The sloping value from the bytes, trusted unless one lies near a half.
+  const __m128 quick =
+      _mm_add_ps(_mm_cvtepi32_ps(low), _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(high, low)), k), s));
+  __m128i slope = _mm_cvtps_epi32(quick);
+  const __m128 off = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(quick, _mm_cvtepi32_ps(slope)));
+  const bool nearHalf = _mm_movemask_ps(_mm_cmpgt_ps(off, _mm_set1_ps(0.5f - kHueNearHalf))) != 0;
+  if (nearHalf) [[unlikely]] {
+    // Each entry as a pair (m1, m2) in the low half of a register, then
+    // gathered into one register of m1 and one of m2. Plain loads, also with
+    // AVX2: a gather instruction takes longer than the four loads it stands
+    // for.
+    alignas(16) uint32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), HueMixIndexLanes<4>(bounds));
+    auto entry = [&](int e) {
+      return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[e])));
+    };
+    const __m128 ab = _mm_unpacklo_ps(entry(0), entry(1)), cd = _mm_unpacklo_ps(entry(2), entry(3));
+    const __m128 m1 = _mm_movelh_ps(ab, cd), m2 = _mm_movehl_ps(cd, ab);
+    // Converting rounds halves to even; every value is finite and within a
+    // few ulps of 0..255.
+    slope = _mm_cvtps_epi32(
+        _mm_mul_ps(_mm_set1_ps(255.0f), _mm_add_ps(m1, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(m2, m1), k), s))));
+  }
   // Clamped to bytes by the saturating packs: [slope, low, high, 0] four bytes
   // each; then each channel takes its byte.
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(slope, low), _mm_packs_epi32(high, _mm_setzero_si128()));
@@ -778,23 +801,30 @@ inline bool HueFast8(const float* own, size_t stride) {
 
 // HueTarget4 on eight pixels: the same operations on each lane.
 inline __m256i HueTarget8(const float* own, size_t stride, const ChannelBounds<8>& bounds, const HueMix* table) {
-  // The entries of pixels 0, 1, 4, 5 in one register and of 2, 3, 6, 7 in the
-  // other, so that the shuffles below, which work within each half, take the
-  // m1s and the m2s out in pixel order. Loaded one by one, as in HueTarget4.
-  alignas(32) uint32_t index[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(index), HueMixIndexLanes<8>(bounds));
-  auto two = [&](int a, int b) {
-    const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[a])));
-    return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[b]));
-  };
-  const __m256 e0 = _mm256_set_m128(two(4, 5), two(0, 1)), e1 = _mm256_set_m128(two(6, 7), two(2, 3));
-  const __m256 m1 = _mm256_shuffle_ps(e0, e1, _MM_SHUFFLE(2, 0, 2, 0));
-  const __m256 m2 = _mm256_shuffle_ps(e0, e1, _MM_SHUFFLE(3, 1, 3, 1));
-  const __m256 k = _mm256_loadu_ps(own), s = _mm256_loadu_ps(own + stride), c255 = _mm256_set1_ps(255.0f);
-  const __m256i slope = _mm256_cvtps_epi32(
-      _mm256_mul_ps(c255, _mm256_add_ps(m1, _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(m2, m1), k), s))));
-  const __m256i low = _mm256_cvtps_epi32(_mm256_mul_ps(c255, m1));
-  const __m256i high = _mm256_cvtps_epi32(_mm256_mul_ps(c255, m2));
+  const __m256 k = _mm256_loadu_ps(own), s = _mm256_loadu_ps(own + stride);
+  const __m256i low = bounds.lo, high = bounds.hi;
+  const __m256 quick = _mm256_add_ps(
+      _mm256_cvtepi32_ps(low), _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(high, low)), k), s));
+  __m256i slope = _mm256_cvtps_epi32(quick);
+  const __m256 off = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(quick, _mm256_cvtepi32_ps(slope)));
+  const bool nearHalf = _mm256_movemask_ps(_mm256_cmp_ps(off, _mm256_set1_ps(0.5f - kHueNearHalf), _CMP_GT_OQ)) != 0;
+  if (nearHalf) [[unlikely]] {
+    // The entries of pixels 0, 1, 4, 5 in one register and of 2, 3, 6, 7 in
+    // the other, so that the shuffles below, which work within each half,
+    // take the m1s and the m2s out in pixel order. Loaded one by one, as in
+    // HueTarget4.
+    alignas(32) uint32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), HueMixIndexLanes<8>(bounds));
+    auto two = [&](int a, int b) {
+      const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[a])));
+      return _mm_loadh_pi(first, reinterpret_cast<const __m64*>(table + index[b]));
+    };
+    const __m256 e0 = _mm256_set_m128(two(4, 5), two(0, 1)), e1 = _mm256_set_m128(two(6, 7), two(2, 3));
+    const __m256 m1 = _mm256_shuffle_ps(e0, e1, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 m2 = _mm256_shuffle_ps(e0, e1, _MM_SHUFFLE(3, 1, 3, 1));
+    slope = _mm256_cvtps_epi32(_mm256_mul_ps(
+        _mm256_set1_ps(255.0f), _mm256_add_ps(m1, _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(m2, m1), k), s))));
+  }
   // Clamped to bytes by the saturating packs, as HueTarget4 does, each half
   // [sloping x4, m1 x4, m2 x4, 0 x4]; then each channel picked by the pixel's
   // shuffle plus its place among the four of its half.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -290,6 +291,31 @@ TEST(HslConversion, GreyRoundsHalvesToEven) {
   EXPECT_EQ(HSLToRGB({0.0f, 0.0f, RGBToHSL(Rgb(5, 0, 0)).L}), Rgb(2, 2, 2));
   EXPECT_EQ(HSLToRGB({0.0f, 0.0f, RGBToHSL(Rgb(9, 0, 0)).L}), Rgb(4, 4, 4));
   EXPECT_EQ(HSLToRGB({0.0f, 0.0f, RGBToHSL(Rgb(3, 2, 0)).L}), Rgb(2, 2, 2));
+}
+
+// The Hue kernels take B's bounds themselves for the channels that are m1 and
+// m2 and work the sloping one out from the bytes, falling back on the table
+// only near a half. Both rest on the table's floats lying this close to the
+// bounds over 255, for every pair.
+TEST(HueMixTable, EveryPairRoundsToItsBoundsAndLeavesTheQuickSlopeItsMargin) {
+  const blend::HueMix* table = blend::HueMixTable();
+  double worstM1 = 0.0, worstM2 = 0.0;
+  for (uint32_t mx = 0; mx < 256; ++mx)
+    for (uint32_t mn = 0; mn <= mx; ++mn) {
+      const blend::HueMix e = table[blend::HueMixIndex(mx, mn)];
+      ASSERT_EQ(std::lrint(255.0f * e.m1), long(mn)) << "m1 of bounds " << mx << ", " << mn;
+      ASSERT_EQ(std::lrint(255.0f * e.m2), long(mx)) << "m2 of bounds " << mx << ", " << mn;
+      worstM1 = std::max(worstM1, std::fabs(double(e.m1) - mn / 255.0));
+      worstM2 = std::max(worstM2, std::fabs(double(e.m2) - mx / 255.0));
+    }
+  // m1 + ((m2 - m1) k) s, with k s at most 1, strays from (mn + (mx - mn) k s)
+  // / 255 by m1's error, both errors through the slope and four roundings of
+  // values up to 1; then the product by 255 rounds once more, and the quick
+  // value rounds three times below 256.
+  const double ulpOfOne = std::ldexp(1.0, -23), ulpBelow256 = std::ldexp(1.0, -16);
+  const double gap =
+      255.0 * (worstM1 + (worstM1 + worstM2) + 4.0 * ulpOfOne / 2.0) + ulpBelow256 / 2.0 + 3.0 * ulpBelow256 / 2.0;
+  EXPECT_LE(gap, blend::kHueNearHalf / 4.0) << "the quick sloping value needs a wider margin from a half";
 }
 
 }  // namespace

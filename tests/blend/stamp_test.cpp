@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
 #include <string>
@@ -210,6 +211,45 @@ TEST_P(PreparedBrushTest, SamePixelsAsDrawOverManyColours) {
   }
 }
 
+// Hue over every pair of largest and smallest channel a destination pixel can
+// have, each under a few brush hues: the kernels work the sloping channel out
+// from those two bytes and go back to the exact floats only near a half,
+// which a few hundred of these pixels are.
+TEST(PreparedBrush, HueOverEveryPairOfBoundsSamePixelsAsDraw) {
+  TBitmap32 base(256, 256), src(256, 256);
+  for (int32_t y = 0; y < 256; ++y)
+    for (int32_t x = 0; x < 256; ++x) {
+      const uint32_t hi = uint32_t(std::max(x, y)), lo = uint32_t(std::min(x, y)), mid = (hi + lo + uint32_t(x)) / 2;
+      // The channels in every order, so that each can be the largest.
+      const uint32_t order[3][3] = {{hi, mid, lo}, {lo, hi, mid}, {mid, lo, hi}};
+      const uint32_t* c = order[(x + 2 * y) % 3];
+      base.Pixel(x, y) = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+    }
+  src.DrawMode = dmCustom;
+  src.OnPixelCombine = BlendModeFunction(24);
+  for (const uint32_t seed : {1u, 2u, 3u}) {
+    std::mt19937 rng(seed);
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x) src.Pixel(x, y) = rng() | 0xFF000000u;
+    for (const uint8_t master : {uint8_t(255), uint8_t(97)}) {
+      src.MasterAlpha = master;
+      TBitmap32 viaDraw(base);
+      viaDraw.Draw(0, 0, src);
+      for (const blend::KernelSet set : kKernelSets) {
+        TStampBrush brush;
+        brush.Prepare(src, 24, master, set);
+        TBitmap32 viaBrush(base);
+        brush.Stamp(viaBrush, 0, 0, 0, src.Height());
+        for (int32_t y = 0; y < 256; ++y)
+          for (int32_t x = 0; x < 256; ++x)
+            ASSERT_EQ(viaBrush.Pixel(x, y), viaDraw.Pixel(x, y))
+                << KernelSetName(set) << " kernels, brush seed " << seed << ", master " << int(master) << ", pixel "
+                << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
   // Brushes that are opaque but for their corners, in widths that are a
   // multiple of four: a stamp that is not clipped at the sides may then run
@@ -223,8 +263,7 @@ TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
   struct Shape {
     int32_t w, h;
   };
-  const Shape kShapes[] = {{4, 4},   {8, 8},   {12, 24}, {16, 16}, {20, 20},
-                           {24, 48}, {28, 28}, {32, 32}, {36, 36}};
+  const Shape kShapes[] = {{4, 4}, {8, 8}, {12, 24}, {16, 16}, {20, 20}, {24, 48}, {28, 28}, {32, 32}, {36, 36}};
   for (const Shape& shape : kShapes) {
     TBitmap32 src(shape.w, shape.h), base(shape.w + 12, shape.h + 6);
     Fill(src, rng);
