@@ -838,6 +838,49 @@ inline __m256i HueTarget8(const float* own, size_t stride, const ChannelBounds<8
 }
 #endif
 
+#if defined(__AVX512BW__)
+// The sloping values of the pixels in `nearHalf` from the table's floats,
+// the others kept. Out of line: few groups come here, and the loop would
+// otherwise keep HueTarget16 from being inlined.
+[[gnu::noinline]] inline __m512i HueTableSlopes16(__m512i slope, __mmask16 nearHalf, __m512i high, __m512i low,
+                                                  __m512 k, __m512 s, const HueMix* table) {
+  alignas(64) uint32_t his[16], los[16];
+  alignas(64) float m1s[16] = {}, m2s[16] = {};
+  _mm512_store_si512(his, high);
+  _mm512_store_si512(los, low);
+  for (int e = 0; e < 16; ++e)
+    if ((nearHalf >> e) & 1u) {
+      const HueMix& entry = table[HueMixIndex(his[e], los[e])];
+      m1s[e] = entry.m1, m2s[e] = entry.m2;
+    }
+  const __m512 m1 = _mm512_load_ps(m1s), m2 = _mm512_load_ps(m2s);
+  const __m512 value = _mm512_mul_ps(_mm512_set1_ps(255.0f),
+                                     _mm512_add_ps(m1, _mm512_mul_ps(_mm512_mul_ps(_mm512_sub_ps(m2, m1), k), s)));
+  return _mm512_mask_mov_epi32(slope, nearHalf, _mm512_cvtps_epi32(value));
+}
+
+// HueTarget8 on sixteen pixels, of which only those in `live` are read from
+// the brush: the others have bounds 0 and come out as anything.
+[[gnu::always_inline]] inline __m512i HueTarget16(const float* own, size_t stride, __mmask16 live, __m512i high,
+                                                  __m512i low, const HueMix* table) {
+  const __m512 k = _mm512_maskz_loadu_ps(live, own), s = _mm512_maskz_loadu_ps(live, own + stride);
+  const __m512 quick = _mm512_add_ps(
+      _mm512_cvtepi32_ps(low), _mm512_mul_ps(_mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_sub_epi32(high, low)), k), s));
+  __m512i slope = _mm512_cvtps_epi32(quick);
+  const __m512 off = _mm512_abs_ps(_mm512_sub_ps(quick, _mm512_cvtepi32_ps(slope)));
+  const __mmask16 nearHalf = _mm512_cmp_ps_mask(off, _mm512_set1_ps(0.5f - kHueNearHalf), _CMP_GT_OQ);
+  if (nearHalf != 0) [[unlikely]]
+    slope = HueTableSlopes16(slope, nearHalf, high, low, k, s, table);
+  // As HueTarget8, each quarter [sloping x4, m1 x4, m2 x4, 0 x4] and then each
+  // channel picked by the pixel's shuffle plus its place among the four.
+  const __m512i bytes =
+      _mm512_packus_epi16(_mm512_packs_epi32(slope, low), _mm512_packs_epi32(high, _mm512_setzero_si512()));
+  const __m512i place = _mm512_broadcast_i32x4(_mm_setr_epi8(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+  return _mm512_shuffle_epi8(bytes,
+                             _mm512_add_epi8(_mm512_maskz_loadu_epi32(live, own + kHueShufflePlane * stride), place));
+}
+#endif
+
 // Hue, Saturation, Lightness: the target colour takes one HSL component from F
 // and the other two from B.
 template <int Component>

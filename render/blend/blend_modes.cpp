@@ -277,22 +277,36 @@ bool blend::WideKernelsAvailable() {
 #endif
 }
 
+bool blend::SixteenLaneKernelsAvailable() {
+#if PLUMAVO_SIXTEEN_LANE_KERNELS
+  // The processor's flags count only where the system saves the wide
+  // registers too, which the compiler's check includes.
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return available;
+#else
+  return false;
+#endif
+}
+
 TPreparedMode blend::PreparedModeFor(int index, KernelSet set) {
   if (index < 0 || index >= kBlendFunctionCount) return {};
   TPreparedMode mode = kModes[size_t(index)].prepared;
 #if PLUMAVO_WIDE_KERNELS
-  if (set == KernelSet::Best && WideKernelsAvailable())
+  if (set != KernelSet::Baseline && WideKernelsAvailable())
     if (const TPreparedStamp wide = WidePreparedStamp(index)) mode.stamp = wide;
-#else
-  (void)set;
 #endif
+#if PLUMAVO_SIXTEEN_LANE_KERNELS
+  if (set == KernelSet::Best && SixteenLaneKernelsAvailable())
+    if (const TPreparedStamp widest = SixteenLanePreparedStamp(index)) mode.stamp = widest;
+#endif
+  (void)set;
   return mode;
 }
 
 TStampBlockProc StampBlockProcFor(int index, blend::KernelSet set) {
   if (index < 0 || index >= kBlendFunctionCount) return nullptr;
 #if PLUMAVO_WIDE_KERNELS
-  if (set == blend::KernelSet::Best && blend::WideKernelsAvailable())
+  if (set != blend::KernelSet::Baseline && blend::WideKernelsAvailable())
     if (const TStampBlockProc wide = blend::WideBlockProc(index)) return wide;
 #else
   (void)set;

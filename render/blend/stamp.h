@@ -78,10 +78,12 @@ struct TPreparedMode {
   uint16_t (*brushLane)(uint32_t f) = nullptr;
 };
 // Which compiled kernels to use: the baseline ones (SSE2), which every
-// processor runs and which are the reference, or the best this processor
-// runs (AVX2 where the build has them and the processor has it).
-enum class KernelSet { Baseline, Best };
+// processor runs and which are the reference; the AVX2 ones where the build
+// has them and the processor has it (else the baseline); or the best this
+// processor runs, which adds the AVX-512 ones where there are such.
+enum class KernelSet { Baseline, Avx2, Best };
 bool WideKernelsAvailable();
+bool SixteenLaneKernelsAvailable();
 // The prepared-brush kernel of blend mode `index`; empty for an index without a
 // combine function. Defined beside the mode table.
 TPreparedMode PreparedModeFor(int index, KernelSet set = KernelSet::Best);

@@ -20,6 +20,10 @@ TStampProc CustomStampProc(int index);
 // wide kernels; call only when WideKernelsAvailable().
 TPreparedStamp WidePreparedStamp(int index);
 TStampBlockProc WideBlockProc(int index);
+// The AVX-512 prepared stamp of blend mode `index`, nullptr where it has none.
+// Defined in stamp_wide512.cpp, only in builds with those kernels; call only
+// when SixteenLaneKernelsAvailable().
+TPreparedStamp SixteenLanePreparedStamp(int index);
 
 inline namespace PLUMAVO_KERNEL_SET {
 
@@ -394,9 +398,21 @@ struct PreparedRow<Mode> {
   // order, a last four in order).
   template <bool kPaired = false>
   static void Run(TColor32* d, const TPreparedPixels& b, size_t at, int32_t n, [[maybe_unused]] const HueMix* table) {
-    const uint16_t* o2 = (kPaired ? b.o2Paired : b.o2) + at * 4;
-    [[maybe_unused]] const float* own = b.own + at;
     int32_t i = 0;
+#if defined(__AVX512BW__)
+    // Hue sixteen pixels a step, and a last nine to fifteen in one more
+    // masked step; a last eight or fewer go on as below, where they cost
+    // less than a sixteen-pixel step would.
+    if constexpr (Mode::kIsHue) {
+      for (; i + 16 <= n; i += 16) Sixteen(d, b, at, i, 16, table);
+      if (n - i > 8) {
+        Sixteen(d, b, at, i, n - i, table);
+        return;
+      }
+    }
+#endif
+    const uint16_t* o2 = (kPaired ? b.o2Paired : b.o2) + (at + size_t(i)) * 4;
+    [[maybe_unused]] const float* own = b.own + at;
 #if defined(__AVX2__)
     // Eight pixels a step. For Hue, a group with a slow pixel goes on as two
     // of four.
@@ -437,6 +453,45 @@ struct PreparedRow<Mode> {
   // The 2 O lanes of pixels 0-1 and 4-5 (from p) and of 2-3 and 6-7 (p + 8),
   // matching the byte unpacking, which works within each half.
   static __m256i Interleaved(const uint16_t* p) { return _mm256_set_m128i(Load4(p + 16), Load4(p)); }
+#endif
+
+#if defined(__AVX512BW__)
+  // Pixels i .. i + count - 1 (count 1 to 16) as one group, read and written
+  // under a mask, so that a row of 12 or 20 takes no second, narrower step.
+  // The pixels outside the mask read as 0, grey, which the group skips or
+  // works out to no effect, and are never written.
+  static void Sixteen(TColor32* d, const TPreparedPixels& b, size_t at, int32_t i, int32_t count, const HueMix* table) {
+    const __mmask16 live = __mmask16((1u << count) - 1u);
+    const __m512i B = _mm512_maskz_loadu_epi32(live, d + i);
+    const __m512i g = _mm512_srli_epi32(B, 8), r = _mm512_srli_epi32(B, 16);
+    if (_mm512_test_epi32_mask(_mm512_xor_si512(B, g), _mm512_set1_epi32(0xFFFF)) == 0) return;  // all grey
+    const float* own = b.own + at + size_t(i);
+    const __m512i slow = _mm512_maskz_loadu_epi32(live, own + 4 * b.ownStride);
+    if (_mm512_cmpeq_epi32_mask(slow, _mm512_set1_epi32(-1)) != 0) {
+      for (int32_t e = i; e < i + count; ++e) Plain(d, b, at, e);
+      return;
+    }
+    const __m512i byte = _mm512_set1_epi32(255);
+    const __m512i high = _mm512_and_si512(_mm512_max_epu8(_mm512_max_epu8(B, g), r), byte);
+    const __m512i low = _mm512_and_si512(_mm512_min_epu8(_mm512_min_epu8(B, g), r), byte);
+    const __m512i T = HueTarget16(own, b.ownStride, live, high, low, table);
+    // The common step on the pixels in order, eight to a register: 2 O of
+    // the first eight, then of the rest, four lanes a pixel.
+    const uint16_t* o2 = b.o2 + (at + size_t(i)) * 4;
+    auto lanes = [](int32_t pixels) { return __mmask32(pixels >= 8 ? ~0u : (1u << (4 * pixels)) - 1u); };
+    const __m512i o2First = _mm512_maskz_loadu_epi16(lanes(std::min(count, 8)), o2);
+    const __m512i o2Rest = _mm512_maskz_loadu_epi16(lanes(std::max(count - 8, 0)), o2 + 32);
+    auto mix = [](__m256i t8, __m256i b8, __m512i o) {
+      const __m512i t = _mm512_cvtepu8_epi16(t8), bw = _mm512_cvtepu8_epi16(b8);
+      return _mm512_add_epi16(bw, _mm512_mulhi_epi16(_mm512_slli_epi16(_mm512_sub_epi16(t, bw), 7), o));
+    };
+    const __m512i first = mix(_mm512_castsi512_si256(T), _mm512_castsi512_si256(B), o2First);
+    const __m512i rest = mix(_mm512_extracti64x4_epi64(T, 1), _mm512_extracti64x4_epi64(B, 1), o2Rest);
+    // The packing works within each quarter, giving pixels 0-1, 8-9, 2-3,
+    // 10-11, ...; the pairs are put back in order.
+    const __m512i packed = _mm512_packus_epi16(first, rest);
+    _mm512_mask_storeu_epi32(d + i, live, _mm512_permutexvar_epi64(_mm512_set_epi64(7, 5, 3, 1, 6, 4, 2, 0), packed));
+  }
 #endif
 
   // Pixels i .. i + 3.

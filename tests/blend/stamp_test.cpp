@@ -31,10 +31,18 @@ void Fill(TBitmap32& bmp, std::mt19937& rng) {
     for (int32_t x = 0; x < bmp.Width(); ++x) bmp.Pixel(x, y) = EdgyPixel(rng);
 }
 
-// Both compiled kernel sets: the baseline ones are the reference, and on a
-// processor with AVX2 "Best" runs the wide ones.
-const blend::KernelSet kKernelSets[] = {blend::KernelSet::Baseline, blend::KernelSet::Best};
-const char* KernelSetName(blend::KernelSet set) { return set == blend::KernelSet::Baseline ? "baseline" : "best"; }
+// The compiled kernel sets: the baseline ones are the reference; on a
+// processor with AVX2 the AVX2 ones run, and "best" adds the AVX-512 ones
+// where the processor has that too.
+const blend::KernelSet kKernelSets[] = {blend::KernelSet::Baseline, blend::KernelSet::Avx2, blend::KernelSet::Best};
+const char* KernelSetName(blend::KernelSet set) {
+  switch (set) {
+    case blend::KernelSet::Baseline: return "baseline";
+    case blend::KernelSet::Avx2: return "AVX2";
+    case blend::KernelSet::Best: break;
+  }
+  return "best";
+}
 
 struct Placement {
   int32_t x, y;
@@ -233,18 +241,22 @@ TEST(PreparedBrush, HueOverEveryPairOfBoundsSamePixelsAsDraw) {
       for (int32_t x = 0; x < 256; ++x) src.Pixel(x, y) = rng() | 0xFF000000u;
     for (const uint8_t master : {uint8_t(255), uint8_t(97)}) {
       src.MasterAlpha = master;
-      TBitmap32 viaDraw(base);
-      viaDraw.Draw(0, 0, src);
-      for (const blend::KernelSet set : kKernelSets) {
-        TStampBrush brush;
-        brush.Prepare(src, 24, master, set);
-        TBitmap32 viaBrush(base);
-        brush.Stamp(viaBrush, 0, 0, 0, src.Height());
-        for (int32_t y = 0; y < 256; ++y)
-          for (int32_t x = 0; x < 256; ++x)
-            ASSERT_EQ(viaBrush.Pixel(x, y), viaDraw.Pixel(x, y))
-                << KernelSetName(set) << " kernels, brush seed " << seed << ", master " << int(master) << ", pixel "
-                << x << "," << y;
+      // Whole rows, and rows cut at the left or the right edge, which end in
+      // a short group.
+      for (const int32_t left : {0, -5, 243}) {
+        TBitmap32 viaDraw(base);
+        viaDraw.Draw(left, 0, src);
+        for (const blend::KernelSet set : kKernelSets) {
+          TStampBrush brush;
+          brush.Prepare(src, 24, master, set);
+          TBitmap32 viaBrush(base);
+          brush.Stamp(viaBrush, left, 0, 0, src.Height());
+          for (int32_t y = 0; y < 256; ++y)
+            for (int32_t x = 0; x < 256; ++x)
+              ASSERT_EQ(viaBrush.Pixel(x, y), viaDraw.Pixel(x, y))
+                  << KernelSetName(set) << " kernels, brush seed " << seed << ", master " << int(master)
+                  << ", brush at x " << left << ", pixel " << x << "," << y;
+        }
       }
     }
   }
@@ -310,9 +322,14 @@ TEST(PreparedBrush, WideKernelsAreInUseWhereTheProcessorHasThem) {
   if (!blend::WideKernelsAvailable())
     GTEST_SKIP() << "no AVX2 kernels on this build or processor: only the baseline kernels were checked";
   for (const int index : {1, 24, 25, 26})  // Multiply, Hue, Saturation, Lightness
-    EXPECT_NE(blend::PreparedModeFor(index, blend::KernelSet::Best).stamp,
+    EXPECT_NE(blend::PreparedModeFor(index, blend::KernelSet::Avx2).stamp,
               blend::PreparedModeFor(index, blend::KernelSet::Baseline).stamp)
         << BlendModeNames()[size_t(index)];
+  if (!blend::SixteenLaneKernelsAvailable())
+    GTEST_SKIP() << "no AVX-512 kernels on this build or processor: the baseline and AVX2 kernels were checked";
+  EXPECT_NE(blend::PreparedModeFor(24, blend::KernelSet::Best).stamp,
+            blend::PreparedModeFor(24, blend::KernelSet::Avx2).stamp)
+      << "Hue";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, PreparedBrushTest, testing::Range(-1, kBlendFunctionCount + 1), BlendIndexName);
