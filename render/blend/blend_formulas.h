@@ -92,7 +92,7 @@ inline constexpr int kHueShufflePlane = 5;
 inline constexpr uint32_t kHueSlow = 0xFFFFFFFFu;
 // A few times the largest gap between the quick sloping value and the
 // table's (the tests work it out).
-inline constexpr float kHueNearHalf = 1.0f / 512.0f;
+inline constexpr float kHueNearHalf = 1.0f / 1024.0f;
 void HueOwn(TColor32 F, float* out, size_t stride);
 
 inline namespace PLUMAVO_KERNEL_SET {
@@ -840,20 +840,22 @@ inline __m256i HueTarget8(const float* own, size_t stride, const ChannelBounds<8
 
 #if defined(__AVX512BW__)
 // The sloping values of the pixels in `nearHalf` from the table's floats,
-// the others kept. Out of line: few groups come here, and the loop would
-// otherwise keep HueTarget16 from being inlined.
+// the others kept. Those pixels' entries are gathered, eight pairs (m1, m2)
+// to a register, then parted into the m1s and the m2s. Out of line: few
+// groups come here.
 [[gnu::noinline]] inline __m512i HueTableSlopes16(__m512i slope, __mmask16 nearHalf, __m512i high, __m512i low,
                                                   __m512 k, __m512 s, const HueMix* table) {
-  alignas(64) uint32_t his[16], los[16];
-  alignas(64) float m1s[16] = {}, m2s[16] = {};
-  _mm512_store_si512(his, high);
-  _mm512_store_si512(los, low);
-  for (int e = 0; e < 16; ++e)
-    if ((nearHalf >> e) & 1u) {
-      const HueMix& entry = table[HueMixIndex(his[e], los[e])];
-      m1s[e] = entry.m1, m2s[e] = entry.m2;
-    }
-  const __m512 m1 = _mm512_load_ps(m1s), m2 = _mm512_load_ps(m2s);
+  // HueMixIndex in lanes: hi (hi + 1) fits the low 16 bits of each lane.
+  const __m512i index = _mm512_add_epi32(
+      _mm512_srli_epi32(_mm512_mullo_epi16(high, _mm512_add_epi32(high, _mm512_set1_epi32(1))), 1), low);
+  const __m512i first =
+      _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), __mmask8(nearHalf), _mm512_castsi512_si256(index), table, 8);
+  const __m512i rest = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), __mmask8(nearHalf >> 8),
+                                                   _mm512_extracti64x4_epi64(index, 1), table, 8);
+  const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odd = _mm512_add_epi32(even, _mm512_set1_epi32(1));
+  const __m512 m1 = _mm512_permutex2var_ps(_mm512_castsi512_ps(first), even, _mm512_castsi512_ps(rest));
+  const __m512 m2 = _mm512_permutex2var_ps(_mm512_castsi512_ps(first), odd, _mm512_castsi512_ps(rest));
   const __m512 value = _mm512_mul_ps(_mm512_set1_ps(255.0f),
                                      _mm512_add_ps(m1, _mm512_mul_ps(_mm512_mul_ps(_mm512_sub_ps(m2, m1), k), s)));
   return _mm512_mask_mov_epi32(slope, nearHalf, _mm512_cvtps_epi32(value));
