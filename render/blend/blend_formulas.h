@@ -37,9 +37,10 @@
 #include <immintrin.h>
 #endif
 
-// The kernels are compiled once for the baseline processor and once more, in
-// stamp_wide.cpp, for AVX2; each compilation keeps its inline code in its own
-// namespace, so the linker can never take one's copy for the other's.
+// The kernels are compiled once for the baseline processor, once more in
+// stamp_wide.cpp for AVX2 and, for the modes with a sixteen-lane form, in
+// stamp_wide512.cpp for AVX-512; each compilation keeps its inline code in
+// its own namespace, so the linker can never take one's copy for another's.
 #ifndef PLUMAVO_KERNEL_SET
 #define PLUMAVO_KERNEL_SET baseline
 #endif
@@ -69,9 +70,9 @@ namespace plumavo::blend {
 // table's floats lie within 2.1e-7 of them, so Round(255 m1) and
 // Round(255 m2) are those two bytes themselves (the tests check every pair),
 // and the sloping channel's 255 (m1 + ((m2 - m1) k) s) lies within 3e-4 of
-// mn + (mx - mn) k s: the rounding after m1 and m2 adds well under 1e-5.
-// That quick value, worked out from the bytes in floats, is itself within
-// 5e-5 of the exact one. Both therefore round the same way unless the quick
+// mn + (mx - mn) k s: the roundings after m1 and m2 add under 1e-4. That
+// quick value, worked out from the bytes in floats, is itself within 5e-5 of
+// the exact one. Both therefore round the same way unless the quick
 // value lies within kHueNearHalf of a half; only a group with such a pixel
 // takes the table's floats.
 struct HueMix {
@@ -907,7 +908,7 @@ struct HSLComponent {
 #if PLUMAVO_BLEND_SSE2
   // Saturation and Lightness: the target colours of W destination pixels
   // (alpha 0), with F's own component worked out once per brush. (Hue has
-  // HueTarget4 and HueTarget8.)
+  // HueTarget4, HueTarget8 and HueTarget16.)
   template <int W>
   static IntOf<W> Targets(const float* own, IntOf<W> B) requires(Component != 0) {
     HSLLanes<W> t = RGBToHSLLanes<true, W>(B);

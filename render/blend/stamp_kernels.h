@@ -366,7 +366,8 @@ struct CustomRow<Mode> {
 };
 
 // Hue, Saturation, Lightness: the targets of four pixels per step (eight with
-// AVX2), then the common step on 16-bit lanes. A last one to three
+// AVX2, and for Hue sixteen with AVX-512), then the common step on 16-bit
+// lanes. A last one to three
 // pixels, and for Hue a group holding a pixel the fast target cannot serve,
 // take the plain per-pixel form; Hue skips a group of grey pixels, which it
 // leaves as they are.
@@ -456,11 +457,12 @@ struct PreparedRow<Mode> {
 #endif
 
 #if defined(__AVX512BW__)
-  // Pixels i .. i + count - 1 (count 1 to 16) as one group, read and written
-  // under a mask, so that a row of 12 or 20 takes no second, narrower step.
-  // The pixels outside the mask read as 0, grey, which the group skips or
-  // works out to no effect, and are never written.
-  static void Sixteen(TColor32* d, const TPreparedPixels& b, size_t at, int32_t i, int32_t count, const HueMix* table) {
+  // Pixels i .. i + count - 1 (count 9 to 16) as one group, read and written
+  // under a mask, so that a row of 12 takes one step where it took a step of
+  // eight and one of four. The pixels outside the mask read as 0, grey, which
+  // the group skips or works out to no effect, and are never written.
+  static void Sixteen(TColor32* d, const TPreparedPixels& b, size_t at, int32_t i, int32_t count,
+                      const HueMix* table) requires(Mode::kIsHue) {
     const __mmask16 live = __mmask16((1u << count) - 1u);
     const __m512i B = _mm512_maskz_loadu_epi32(live, d + i);
     const __m512i g = _mm512_srli_epi32(B, 8), r = _mm512_srli_epi32(B, 16);

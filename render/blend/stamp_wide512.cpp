@@ -10,9 +10,10 @@
 
 // GCC 12's own AVX-512 header fills the unused lanes of its conversions from
 // a register it leaves undefined on purpose, and then warns about that
-// wherever they are inlined. Silenced for this copy alone: the same kernels
-// keep the warning in the other two.
-#if defined(__GNUC__) && !defined(__clang__)
+// wherever they are inlined. Silenced for this copy alone, and only with that
+// compiler: the kernels shared with the other two copies keep the warning
+// there.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
@@ -30,7 +31,7 @@ namespace {
 // Only the modes with a sixteen-lane form get a third copy.
 template <class Mode>
 constexpr TPreparedStamp SixteenLaneStamp() {
-  if constexpr (requires { Mode::kIsHue; }) {
+  if constexpr (HSLVectorMode<Mode>) {
     if constexpr (Mode::kIsHue) return &PreparedStamp<PreparedRow<Mode>>;
   }
   return nullptr;

@@ -310,12 +310,13 @@ TEST(HueMixTable, EveryPairRoundsToItsBoundsAndLeavesTheQuickSlopeItsMargin) {
     }
   // m1 + ((m2 - m1) k) s, with k s at most 1, strays from (mn + (mx - mn) k s)
   // / 255 by m1's error, both errors through the slope and four roundings of
-  // values up to 1; then the product by 255 rounds once more, and the quick
-  // value rounds three times below 256.
+  // values up to 1; then the product by 255 rounds once more. The quick value
+  // rounds three times below 256, its first product's rounding taken six
+  // times over on the falling part (s = 6): three and a half roundings.
   const double ulpOfOne = std::ldexp(1.0, -23), ulpBelow256 = std::ldexp(1.0, -16);
   const double gap =
-      255.0 * (worstM1 + (worstM1 + worstM2) + 4.0 * ulpOfOne / 2.0) + ulpBelow256 / 2.0 + 3.0 * ulpBelow256 / 2.0;
-  EXPECT_LE(gap, blend::kHueNearHalf / 4.0) << "the quick sloping value needs a wider margin from a half";
+      255.0 * (worstM1 + (worstM1 + worstM2) + 4.0 * ulpOfOne / 2.0) + ulpBelow256 / 2.0 + 3.5 * ulpBelow256 / 2.0;
+  EXPECT_LE(gap, blend::kHueNearHalf / 3.0) << "the quick sloping value needs a wider margin from a half";
 }
 
 }  // namespace

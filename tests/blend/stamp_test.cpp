@@ -222,12 +222,14 @@ TEST_P(PreparedBrushTest, SamePixelsAsDrawOverManyColours) {
 // Hue over every pair of largest and smallest channel a destination pixel can
 // have, each under a few brush hues: the kernels work the sloping channel out
 // from those two bytes and go back to the exact floats only near a half,
-// which a few hundred of these pixels are.
+// where some of these pixels fall.
 TEST(PreparedBrush, HueOverEveryPairOfBoundsSamePixelsAsDraw) {
   TBitmap32 base(256, 256), src(256, 256);
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) {
-      const uint32_t hi = uint32_t(std::max(x, y)), lo = uint32_t(std::min(x, y)), mid = (hi + lo + uint32_t(x)) / 2;
+      // A third channel between the two, so that (hi, lo) are its bounds.
+      const uint32_t hi = uint32_t(std::max(x, y)), lo = uint32_t(std::min(x, y));
+      const uint32_t mid = lo + (hi - lo) * uint32_t(x % 3) / 2;
       // The channels in every order, so that each can be the largest.
       const uint32_t order[3][3] = {{hi, mid, lo}, {lo, hi, mid}, {mid, lo, hi}};
       const uint32_t* c = order[(x + 2 * y) % 3];
