@@ -705,12 +705,14 @@ inline __m128i MinBytes(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
 inline __m128i Xor(__m128i a, __m128i b) { return _mm_xor_si128(a, b); }
 inline __m128i Add32(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
 inline bool AllZero(__m128i a) { return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF; }
+inline bool AnyF(F4 mask) { return _mm_movemask_ps(mask) != 0; }
 #if defined(__AVX2__)
 inline __m256i MaxBytes(__m256i a, __m256i b) { return _mm256_max_epu8(a, b); }
 inline __m256i MinBytes(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
 inline __m256i Xor(__m256i a, __m256i b) { return _mm256_xor_si256(a, b); }
 inline __m256i Add32(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 inline bool AllZero(__m256i a) { return _mm256_testz_si256(a, a) != 0; }
+inline bool AnyF(F8 mask) { return _mm256_movemask_ps(mask) != 0; }
 #endif
 template <int W>
 inline ChannelBounds<W> Bounds(IntOf<W> B) {
@@ -724,6 +726,20 @@ inline ChannelBounds<W> Bounds(IntOf<W> B) {
 template <int W>
 inline IntOf<W> HueMixIndexLanes(const ChannelBounds<W>& c) {
   return Add32(ShiftRight32<1>(MulLow16(c.hi, Add32(c.hi, Splat32<W>(1)))), c.lo);
+}
+
+// The sloping channel of W pixels worked out from their bounds,
+// mn + ((mx - mn) k) s in floats, rounded (see HueMix); nearHalf tells
+// whether any of them lies within kHueNearHalf of a half, where only the
+// table's floats say which way it rounds.
+template <int W>
+inline IntOf<W> HueQuickSlope(const ChannelBounds<W>& c, FloatOf<W> k, FloatOf<W> s, bool& nearHalf) {
+  const FloatOf<W> low = ToFloat(c.lo);
+  const FloatOf<W> quick = AddF(low, MulF(MulF(SubF(ToFloat(c.hi), low), k), s));
+  const IntOf<W> slope = RoundToInt(quick);
+  const FloatOf<W> off = AndNotF(SplatF<W>(-0.0f), SubF(quick, ToFloat(slope)));
+  nearHalf = AnyF(GreaterF(off, SplatF<W>(0.5f - kHueNearHalf)));
+  return slope;
 }
 
 // True when each of the W pixels is grey (red = green = blue). Hue leaves a
@@ -747,12 +763,8 @@ inline bool HueFast4(const float* own, size_t stride) {
 inline __m128i HueTarget4(const float* own, size_t stride, const ChannelBounds<4>& bounds, const HueMix* table) {
   const __m128 k = _mm_loadu_ps(own), s = _mm_loadu_ps(own + stride);
   const __m128i low = bounds.lo, high = bounds.hi;
-  // The sloping value from the bytes, trusted unless one lies near a half.
-  const __m128 quick =
-      _mm_add_ps(_mm_cvtepi32_ps(low), _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(high, low)), k), s));
-  __m128i slope = _mm_cvtps_epi32(quick);
-  const __m128 off = _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(quick, _mm_cvtepi32_ps(slope)));
-  const bool nearHalf = _mm_movemask_ps(_mm_cmpgt_ps(off, _mm_set1_ps(0.5f - kHueNearHalf))) != 0;
+  bool nearHalf = false;
+  __m128i slope = HueQuickSlope<4>(bounds, k, s, nearHalf);
   if (nearHalf) [[unlikely]] {
     // Each entry as a pair (m1, m2) in the low half of a register, then
     // gathered into one register of m1 and one of m2. Plain loads, also with
@@ -804,11 +816,8 @@ inline bool HueFast8(const float* own, size_t stride) {
 inline __m256i HueTarget8(const float* own, size_t stride, const ChannelBounds<8>& bounds, const HueMix* table) {
   const __m256 k = _mm256_loadu_ps(own), s = _mm256_loadu_ps(own + stride);
   const __m256i low = bounds.lo, high = bounds.hi;
-  const __m256 quick = _mm256_add_ps(
-      _mm256_cvtepi32_ps(low), _mm256_mul_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(high, low)), k), s));
-  __m256i slope = _mm256_cvtps_epi32(quick);
-  const __m256 off = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(quick, _mm256_cvtepi32_ps(slope)));
-  const bool nearHalf = _mm256_movemask_ps(_mm256_cmp_ps(off, _mm256_set1_ps(0.5f - kHueNearHalf), _CMP_GT_OQ)) != 0;
+  bool nearHalf = false;
+  __m256i slope = HueQuickSlope<8>(bounds, k, s, nearHalf);
   if (nearHalf) [[unlikely]] {
     // The entries of pixels 0, 1, 4, 5 in one register and of 2, 3, 6, 7 in
     // the other, so that the shuffles below, which work within each half,

@@ -277,7 +277,8 @@ TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
   struct Shape {
     int32_t w, h;
   };
-  const Shape kShapes[] = {{4, 4}, {8, 8}, {12, 24}, {16, 16}, {20, 20}, {24, 48}, {28, 28}, {32, 32}, {36, 36}};
+  const Shape kShapes[] = {{4, 4},   {8, 8},   {12, 24}, {16, 16}, {20, 20},
+                           {24, 48}, {28, 28}, {32, 32}, {36, 36}};
   for (const Shape& shape : kShapes) {
     TBitmap32 src(shape.w, shape.h), base(shape.w + 12, shape.h + 6);
     Fill(src, rng);
