@@ -899,7 +899,7 @@ void MainWindow::ApplyEdit(const EditResult& r) {
 
 void MainWindow::RenderImage() {
   const auto start = std::chrono::steady_clock::now();
-  Safely([&] { renderer.RenderImage(project, canvas.CanvasPicture, CanvasLayer); });
+  Safely([&] { renderer.RenderImage(project, {canvas.CanvasPicture, canvas.CanvasColour}, CanvasLayer); });
   lastRenderTime_ = std::chrono::steady_clock::now() - start;
   imageView->LayerChanged(renderer.LeftLayerOpaque() ? std::optional<bool>(true) : std::nullopt);
   imageView->update();

@@ -24,8 +24,11 @@ void Run(benchmark::State& state, scenes::Scene scene, const std::function<void(
   Project& p = scene.project;
   TRenderer r;
   r.Preferences.RenderingLoops = scene.loops;
-  TBitmap32 canvas(p.Width, p.Height);
-  canvas.Clear(Color32(200, 190, 170));
+  // A plain canvas, passed with its colour as the window passes it.
+  const TColor32 colour = Color32(200, 190, 170);
+  TBitmap32 canvasPicture(p.Width, p.Height);
+  canvasPicture.Clear(colour);
+  const TCanvasSource canvas(canvasPicture, colour);
   TBitmap32 layer(p.Width, p.Height);
   layer.DrawMode = dmBlend;
   r.RenderImage(p, canvas, layer);  // brushes prepared once, as after an edit

@@ -220,6 +220,8 @@ bool TCanvasState::ComposeCanvas(const Project& p, TBitmap32& layer, TBitmap32* 
   }
   CanvasPicture.Assign(layer);
   CanvasPicture.DrawMode = dmOpaque;
+  CanvasColour.reset();
+  if (p.CanvasStyle == csSolid && p.BackgroundImage.Empty()) CanvasColour = Color32(p.CanvasColor);
   return true;
 }
 

@@ -90,6 +90,9 @@ class TCanvasState {
   TBitmap32 TextureBitmap;   // tile of Grid and textures, empty otherwise
   TBitmap32 GradientBitmap;  // the gradient pattern, kept whatever the style
   TBitmap32 CanvasPicture;   // the canvas as composed, copied into every render
+  // The one colour of every pixel of CanvasPicture, when it has one (a Solid
+  // canvas without a background image); renders then fill instead of copy.
+  std::optional<TColor32> CanvasColour;
 
   // Where texture files are looked up, with a trailing slash. Defaults to the
   // Textures folder beside the executable.

@@ -93,7 +93,7 @@ bool RenderPicture(Project& project, const Options& o, TBitmap32& layer) {
   TRenderer renderer;
   renderer.Preferences.RenderingLoops = o.Loops;
   renderer.Preferences.Antialiased = o.Antialiased;
-  renderer.RenderImage(project, canvas.CanvasPicture, layer);
+  renderer.RenderImage(project, {canvas.CanvasPicture, canvas.CanvasColour}, layer);
   return true;
 }
 

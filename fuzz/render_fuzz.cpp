@@ -21,6 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!canvas.ComposeCanvas(p, layer)) return 0;
   plumavo::TRenderer renderer;
   renderer.Preferences.RenderingLoops = 2000;
-  renderer.RenderImage(p, canvas.CanvasPicture, layer);
+  renderer.RenderImage(p, {canvas.CanvasPicture, canvas.CanvasColour}, layer);
   return 0;
 }

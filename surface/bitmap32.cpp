@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cwchar>
 #include <limits>
 #include <mutex>
 
@@ -139,9 +141,16 @@ TColor32 TBitmap32::PixelS(int32_t x, int32_t y) const {
   return Pixel(x, y);
 }
 
+// wmemset fills wchar_t, which is a 32-bit unit wherever this is built.
+static_assert(sizeof(wchar_t) == sizeof(TColor32));
+
+void FillPixels(TColor32* p, size_t n, TColor32 c) {
+  std::wmemset(reinterpret_cast<wchar_t*>(p), std::bit_cast<wchar_t>(c), n);
+}
+
 void TBitmap32::Clear(TColor32 c) {
   if (Empty()) return;
-  std::fill(pixels_.begin(), pixels_.end(), c);
+  FillPixels(pixels_.data(), pixels_.size(), c);
   Changed();
 }
 

@@ -2,6 +2,7 @@
 // array, row by row from the top, with the program's exact blending arithmetic.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,12 @@ TColor32 Color32(TColor c);
 inline constexpr TColor WinColor(TColor32 c) {
   return TColor(((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu));
 }
+
+// Sets the n pixels from p on to c. For a whole bitmap this is the C
+// library's fill of 32-bit units, which stores whole cache lines without
+// reading them first; a loop of vector stores reads every line in before
+// overwriting it, and took twice as long on a layer of 480 x 360.
+void FillPixels(TColor32* p, size_t n, TColor32 c);
 
 inline constexpr TColor32 SetAlpha(TColor32 c, int a) {
   const TColor32 clamped = a < 0 ? 0u : (a > 255 ? 255u : TColor32(a));

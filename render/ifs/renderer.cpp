@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -271,6 +272,21 @@ void CopyOpaqueSolid(TBitmap32& layer, const TBitmap32& canvas) {
   const TColor32* src = canvas.Bits();
   TColor32* dst = layer.Bits();
   for (size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+}
+
+// The layer as a render starts it: the canvas, with every alpha byte set to
+// 255 when `opaque` (see CopyOpaqueSolid). A canvas of one colour whose
+// picture covers the layer is filled in.
+void StartFromCanvas(TBitmap32& layer, const TCanvasSource& canvas, bool opaque) {
+  const TBitmap32& picture = *canvas.Picture;
+  if (canvas.Colour && layer.Width() == picture.Width() && layer.Height() == picture.Height()) {
+    FillPixels(layer.Bits(), size_t(layer.Width()) * size_t(layer.Height()),
+               opaque ? *canvas.Colour | 0xFF000000u : *canvas.Colour);
+  } else if (opaque) {
+    CopyOpaqueSolid(layer, picture);
+  } else {
+    CopyOpaque(layer, picture);
+  }
 }
 
 // Holds the layer in update mode for the length of a render.
@@ -1130,19 +1146,14 @@ bool TRenderer::PrepareLoop(const Project& p, const std::vector<float>& weights)
 
 // The chaos game on the prepared plans, from (sx, sy).
 template <class MapFn>
-void TRenderer::RunLoop(const Project& p, const TBitmap32& canvasPicture, TBitmap32& layer, float sx, float sy,
+void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32& layer, float sx, float sy,
                         MapFn& map) {
   const int32_t loops = std::clamp(Preferences.RenderingLoops, 0, kMaxRenderingLoops);
   const typename Orbit<MapFn>::Setup setup{
       map, cumulative_.data(), depth_.data(),  plans_.data(), int32_t(plans_.size()), firstDiffusionEntry_, sx,
       sy,  float(p.Width),     float(p.Height)};
-  const bool keepsAlpha = StampsKeepAlpha(plans_, layer, canvasPicture);
-  const auto copyCanvas = [&] {
-    if (keepsAlpha)
-      CopyOpaqueSolid(layer, canvasPicture);
-    else
-      CopyOpaque(layer, canvasPicture);
-  };
+  const bool keepsAlpha = StampsKeepAlpha(plans_, layer, *canvas.Picture);
+  const auto copyCanvas = [&] { StartFromCanvas(layer, canvas, keepsAlpha); };
 
   UpdateScope update(layer);
   const Stamper stamper(plans_.data(), layer, counter_);
@@ -1162,19 +1173,19 @@ void TRenderer::RunLoop(const Project& p, const TBitmap32& canvasPicture, TBitma
 }
 
 void TRenderer::RenderAffine(const Project& p, const std::vector<AffineMap>& maps, const std::vector<float>& weights,
-                             const TBitmap32& canvasPicture, TBitmap32& layer) {
+                             const TCanvasSource& canvas, TBitmap32& layer) {
   if (p.Mode != ShapeMode::Affine || !PrepareLoop(p, weights)) return;
   if (maps.size() < plans_.size()) return;  // every Sub-Shape needs its map
   AffineMapFn map{maps.data()};
   const Vertex s = p.AffineShapes[1].Corners[0];
-  RunLoop(p, canvasPicture, layer, float(s.X), float(s.Y), map);
+  RunLoop(p, canvas, layer, float(s.X), float(s.Y), map);
   layer.Changed();
 }
 
 // Compute maps (projective): preparing a transformation is deterministic, so
 // the Main-Shape's inverse and every Sub-Shape's matrix are made once here
 // instead of twice per point.
-void TRenderer::RenderProjective(const Project& p, const std::vector<float>& weights, const TBitmap32& canvasPicture,
+void TRenderer::RenderProjective(const Project& p, const std::vector<float>& weights, const TCanvasSource& canvas,
                                  TBitmap32& layer) {
   if (p.Mode != ShapeMode::Projective || !PrepareLoop(p, weights)) return;
   auto prepare = [this](const Vertex* c) {
@@ -1198,19 +1209,27 @@ void TRenderer::RenderProjective(const Project& p, const std::vector<float>& wei
   map.sub = subMatrices_.data();
   map.subValid = subValid_.data();
   const Vertex s = p.ProjectiveShapes[1].Corners[0];
-  RunLoop(p, canvasPicture, layer, float(s.X), float(s.Y), map);
+  RunLoop(p, canvas, layer, float(s.X), float(s.Y), map);
   layer.Changed();
 }
 
-void TRenderer::RenderImage(const Project& p, const TBitmap32& canvasPicture, TBitmap32& layer) {
+void TRenderer::RenderImage(const Project& p, TCanvasSource canvas, TBitmap32& layer) {
   LeaveWideVectorState();
+  // A colour that is not the picture's would draw a different picture from
+  // the one the caller composed; the picture is the truth.
+  if (canvas.Colour && (canvas.Picture->Empty() || canvas.Picture->Bits()[0] != *canvas.Colour)) {
+    std::fprintf(stderr,
+                 "plumavo: the canvas colour %08X given with the render is not its picture's; copying the picture\n",
+                 unsigned(*canvas.Colour));
+    canvas.Colour.reset();
+  }
   layerOpaque_ = false;
   const int32_t minVertices = p.Mode == ShapeMode::Affine ? 3 : 4;
   if (p.VertexCount <= minVertices) {
     {
       UpdateScope update(layer);
       layer.Clear(0x00000000u);
-      CopyOpaque(layer, canvasPicture);
+      CopyOpaque(layer, *canvas.Picture);
     }
     layer.Changed();
     return;
@@ -1224,9 +1243,9 @@ void TRenderer::RenderImage(const Project& p, const TBitmap32& canvasPicture, TB
   counter_ = uint16_t(counter_ + 1);
   if (counter_ > 60000) counter_ = 0;
   if (p.Mode == ShapeMode::Affine)
-    RenderAffine(p, affineMaps_, mapWeights_, canvasPicture, layer);
+    RenderAffine(p, affineMaps_, mapWeights_, canvas, layer);
   else
-    RenderProjective(p, mapWeights_, canvasPicture, layer);
+    RenderProjective(p, mapWeights_, canvas, layer);
 }
 
 }  // namespace plumavo

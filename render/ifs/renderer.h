@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "model/project.h"
@@ -97,15 +98,27 @@ struct StampPoint {
 
 }  // namespace ifs_detail
 
+// What a render starts from: the composed canvas picture and, when every
+// pixel of it is one colour (a plain canvas without a background image),
+// that colour. The layer is then filled with the colour instead of copied
+// from the picture, which reads nothing and leaves the cache to the layer
+// the stamps work on. A bitmap alone converts to a source without a colour.
+struct TCanvasSource {
+  TCanvasSource(const TBitmap32& picture, std::optional<TColor32> colour = std::nullopt)
+      : Picture(&picture), Colour(colour) {}
+  const TBitmap32* Picture;
+  std::optional<TColor32> Colour;
+};
+
 class TRenderer {
  public:
   RenderPreferences Preferences;
   TRandomGenerator Generator;
 
-  // Renders p onto layer, starting from a copy of canvasPicture: the whole
+  // Renders p onto layer, starting from a copy of the canvas: the whole
   // render routine, as every edit calls it. Throws std::bad_alloc when its
   // tables cannot grow, before the layer is touched.
-  void RenderImage(const Project& p, const TBitmap32& canvasPicture, TBitmap32& layer);
+  void RenderImage(const Project& p, TCanvasSource canvas, TBitmap32& layer);
 
   // A new document (start-up, New, Open): the frame counter starts again and
   // nothing derived from the previous document is kept.
@@ -114,8 +127,8 @@ class TRenderer {
   // The loops of the two modes with the given maps and weights (one per
   // Sub-Shape), without computing them or counting a render.
   void RenderAffine(const Project& p, const std::vector<AffineMap>& maps, const std::vector<float>& weights,
-                    const TBitmap32& canvasPicture, TBitmap32& layer);
-  void RenderProjective(const Project& p, const std::vector<float>& weights, const TBitmap32& canvasPicture,
+                    const TCanvasSource& canvas, TBitmap32& layer);
+  void RenderProjective(const Project& p, const std::vector<float>& weights, const TCanvasSource& canvas,
                         TBitmap32& layer);
 
   // Renders since StartDocument, modulo 60001; picks the frames of animated
@@ -145,7 +158,7 @@ class TRenderer {
   void PlanStamps(const Project& p, int32_t subCount);
   bool PrepareLoop(const Project& p, const std::vector<float>& weights);
   template <class MapFn>
-  void RunLoop(const Project& p, const TBitmap32& canvasPicture, TBitmap32& layer, float sx, float sy, MapFn& map);
+  void RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32& layer, float sx, float sy, MapFn& map);
 
   // Entry k is the prepared brush of shape k + 1.
   TBitmap32List brushes_;

@@ -134,12 +134,16 @@ struct CanvasRow {
   const char* name;
   uint16_t style;
   bool background;
+  bool shapes = false;  // a small figure in the top left corner
 };
 
 class CliCanvas : public Cli, public testing::WithParamInterface<CanvasRow> {};
 
 // A project without Sub-Shapes renders its bare canvas: every style and the
 // centred background image come out of the command-line tool as composed.
+// So does a project with a figure, around the figure: a plain canvas is
+// filled rather than copied into the render, which must not lose the
+// background image on it.
 TEST_P(CliCanvas, RendersTheComposedCanvas) {
   Project p;
   ResetProject(p, 300, 200, true, ShapeMode::Affine);
@@ -148,6 +152,22 @@ TEST_P(CliCanvas, RendersTheComposedCanvas) {
   if (GetParam().background) {
     p.BackgroundImage.SetSize(40, 20);
     p.BackgroundImage.Clear(0xFF0000FF);
+  }
+  if (GetParam().shapes) {
+    const ShapeSettings red{0x0000FF, false, 1, 0, 0, 255};
+    for (auto [x, y] : {std::pair{0, 50},
+                        {60, 50},
+                        {30, 0},
+                        {0, 50},
+                        {30, 50},
+                        {15, 25},
+                        {30, 50},
+                        {60, 50},
+                        {45, 25},
+                        {15, 25},
+                        {45, 25},
+                        {30, 0}})
+      AppendVertex(p, x, y, red);
   }
   ASSERT_EQ(SaveProject(p, Path("c.plv")), kFileOk);
   const ToolRun r = RunTool(Path("c.plv") + " " + Path("c.png"));
@@ -173,13 +193,22 @@ TEST_P(CliCanvas, RendersTheComposedCanvas) {
   if (GetParam().background) {
     EXPECT_EQ(pic.Pixel(150, 100), 0xFF0000FFu);
   }
+  if (GetParam().shapes) {
+    int drawn = 0;
+    for (int32_t y = 0; y <= 50; ++y)
+      for (int32_t x = 0; x <= 60; ++x) drawn += pic.Pixel(x, y) != layer.Pixel(x, y);
+    EXPECT_GT(drawn, 200) << "the figure was drawn";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, CliCanvas,
                          testing::Values(CanvasRow{"solid", csSolid, false}, CanvasRow{"gradient", csGradient, false},
                                          CanvasRow{"grid", csGrid, false}, CanvasRow{"cement", csFirstTexture, false},
                                          CanvasRow{"wood", 23, false}, CanvasRow{"background", csSolid, true},
-                                         CanvasRow{"texture_and_background", 10, true}),
+                                         CanvasRow{"texture_and_background", 10, true},
+                                         CanvasRow{"solid_around_a_figure", csSolid, false, true},
+                                         CanvasRow{"background_around_a_figure", csSolid, true, true},
+                                         CanvasRow{"gradient_around_a_figure", csGradient, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -601,6 +601,70 @@ INSTANTIATE_TEST_SUITE_P(
                                  kWhite, 120, 120, false}),
     [](const ::testing::TestParamInfo<OpacityRow>& i) { return std::string(i.param.Name); });
 
+// A render told the canvas's one colour fills the layer with it instead of
+// copying the picture, and must draw the very picture the copy draws: made
+// opaque where every stamp keeps the alpha, as it is where the final reset
+// does that. A colour that is not the picture's, or a picture that does not
+// cover the layer, is not taken at its word: the picture is copied.
+struct CanvasColourRow {
+  const char* Name;
+  Project (*project)();
+  TColor32 pictureColour, toldColour;
+  int32_t canvasWidth, layerSide;
+  bool antialiased = true;
+};
+
+class CanvasColourTest : public ::testing::TestWithParam<CanvasColourRow> {};
+
+TEST_P(CanvasColourTest, DrawsWhatACopyOfThePictureDraws) {
+  const CanvasColourRow& c = GetParam();
+  const Project p = c.project();
+  const TBitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.pictureColour);
+  const auto render = [&](const TCanvasSource& source) {
+    TRenderer r;
+    r.Preferences.RenderingLoops = 3000;
+    r.Preferences.Antialiased = c.antialiased;
+    TBitmap32 layer = Solid(c.layerSide, c.layerSide, 0x12345678u);
+    r.RenderImage(p, source, layer);
+    return layer;
+  };
+  const TBitmap32 copied = render(canvas);
+  const TBitmap32 filled = render({canvas, c.toldColour});
+  EXPECT_GT(CountDifferent(copied, Solid(c.layerSide, c.layerSide, c.pictureColour | 0xFF000000u)), 100)
+      << "the render drew on the canvas";
+  EXPECT_EQ(CountDifferent(filled, copied), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renders, CanvasColourTest,
+    ::testing::Values(
+        CanvasColourRow{"DotsOnAnOpaqueCanvas", [] { return TriangleOf(120, Settings(0x207020, 0)); }, 0xFFC8BEAAu,
+                        0xFFC8BEAAu, 120, 120},
+        CanvasColourRow{"AliasedDotsOverAHalfTransparentCanvas", [] { return TriangleOf(120, Settings(0x207020, 1)); },
+                        0x80112233u, 0x80112233u, 120, 120, false},
+        CanvasColourRow{"SeeThroughDotsThatLeaveTheAlphaToTheReset",
+                        [] { return TriangleOf(120, Settings(0x207020, 2, 0, 120)); }, 0x80112233u, 0x80112233u, 120,
+                        120},
+        CanvasColourRow{"ImageBrushInNormalMode", [] { return TriangleOf(120, Settings(0, 65)); }, 0x80112233u,
+                        0x80112233u, 120, 120},
+        CanvasColourRow{"BlendModeBrushOnALayerLargerThanTheCache",
+                        [] { return TriangleOf(600, Settings(0, 65, kMultiply)); }, kWhite, kWhite, 600, 600},
+        CanvasColourRow{"ProjectiveDots",
+                        [] {
+                          return MakeProject<4>(100, 100,
+                                                {Quad{{{10, 10}, {90, 10}, {90, 90}, {10, 90}}},
+                                                 Quad{{{10, 10}, {50, 10}, {50, 50}, {10, 50}}},
+                                                 Quad{{{50, 10}, {90, 10}, {90, 50}, {50, 50}}},
+                                                 Quad{{{10, 50}, {50, 50}, {50, 90}, {10, 90}}}},
+                                                Settings(0, 0));
+                        },
+                        0xFF405060u, 0xFF405060u, 100, 100},
+        CanvasColourRow{"AColourThatIsNotThePicturesIsIgnored", [] { return TriangleOf(120, Settings(0x207020, 0)); },
+                        0xFFC8BEAAu, 0xFF000000u, 120, 120},
+        CanvasColourRow{"ANarrowerPictureIsCopiedAsItIs", [] { return TriangleOf(120, Settings(0x207020, 0)); },
+                        0xFFC8BEAAu, 0xFFC8BEAAu, 100, 120}),
+    [](const ::testing::TestParamInfo<CanvasColourRow>& i) { return std::string(i.param.Name); });
+
 // The renderer keeps prepared brushes between renders; an edit of a brush
 // setting, with nothing else telling it, must still reach the picture.
 struct BrushEditRow {

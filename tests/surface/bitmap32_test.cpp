@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 namespace plumavo {
 namespace {
@@ -274,6 +276,34 @@ TEST(Bitmap, ResetAlphaAndEmptyOperations) {
   b.SetSize(-3, 4);
   EXPECT_TRUE(b.Empty());
 }
+
+// A fill of whole 32-bit pixels from any start: every pixel of the run gets
+// the colour, with its alpha, and the pixels on either side keep theirs.
+struct FillRow {
+  const char* Name;
+  size_t start, count;
+  TColor32 colour;
+};
+
+class FillPixelsTest : public testing::TestWithParam<FillRow> {};
+
+TEST_P(FillPixelsTest, SetsTheRunAndNothingBeside) {
+  const FillRow& r = GetParam();
+  std::vector<TColor32> pixels(r.start + r.count + 3, 0x0BADF00Du);
+  FillPixels(pixels.data() + r.start, r.count, r.colour);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const bool inRun = i >= r.start && i < r.start + r.count;
+    ASSERT_EQ(pixels[i], inRun ? r.colour : 0x0BADF00Du) << "pixel " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FillPixelsTest,
+                         testing::Values(FillRow{"Nothing", 1, 0, 0xFFFFFFFFu}, FillRow{"OnePixel", 1, 1, 0x80112233u},
+                                         FillRow{"AnOddRunFromAnOddPixel", 3, 37, 0xFFC8BEAAu},
+                                         FillRow{"ALayerOf480x360", 0, 480 * 360, 0x00000000u},
+                                         FillRow{"ARunLongerThanTheCacheFromTheSecondPixel", 1, 1280 * 1280 + 5,
+                                                 0x7F00FF01u}),
+                         [](const testing::TestParamInfo<FillRow>& i) { return std::string(i.param.Name); });
 
 TEST(Bitmap, RectanglesAreClipped) {
   TBitmap32 b(4, 3);
