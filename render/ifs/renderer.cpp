@@ -517,17 +517,30 @@ class Orbit {
 // may stamp the same point into different rows.
 class Stamper {
  public:
-  Stamper(const ifs_detail::StampPlan* plans, TBitmap32& layer, uint32_t counter)
-      : plans_(plans),
+  Stamper(const std::vector<ifs_detail::StampPlan>& plans, TBitmap32& layer, uint32_t counter)
+      : plans_(plans.data()),
         layer_(layer),
         target_(layer),
         bits_(layer.Bits()),
         width_(layer.Width()),
         height_(layer.Height()),
         counter_(counter),
-        gamma_(SplatGammaTable()) {}
+        gamma_(SplatGammaTable()),
+        dotSide_(SharedDotSide(plans)) {}
 
   int32_t Height() const { return height_; }
+
+  // Stamps the n points from `points` on, in their order. When every shape
+  // draws the same kind of dot, one loop stamps them all: a 1-pixel dot is a
+  // few dozen instructions, and a call for each, with its dispatch and its
+  // saved registers, added a fifth to them.
+  void StampRun(const Point* points, int32_t n, int32_t lo, int32_t hi) const {
+    if (dotSide_ != 0) {
+      ForDotSide(dotSide_, [&](auto k) { StampDotSplats<decltype(k)::value>(points, n, lo, hi); });
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i) Stamp(points[i], lo, hi);
+  }
 
   void Stamp(const Point& pt, int32_t lo, int32_t hi) const {
     const ifs_detail::StampPlan& plan = plans_[pt.shape - 1];
@@ -604,17 +617,44 @@ class Stamper {
     }
   }
 
+  // The side shared by the dots of every shape that draws, when they all are
+  // antialiased Normal-mode dots of one side; 0 otherwise. (A shape that
+  // draws nothing never reaches the stamps.)
+  static int32_t SharedDotSide(const std::vector<ifs_detail::StampPlan>& plans) {
+    int32_t side = 0;
+    for (const ifs_detail::StampPlan& plan : plans) {
+      if (plan.Kind == StampKind::None) continue;
+      if (plan.Kind != StampKind::DotSplat || (side != 0 && plan.K != side)) return 0;
+      side = plan.K;
+    }
+    return side;
+  }
+
   template <int32_t K>
-  [[gnu::noinline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                       int32_t hi) const {
+  [[gnu::always_inline]] void SplatDot(const SplatTarget& t, const ifs_detail::StampPlan& plan, const Point& pt) const {
     int32_t X[3], Y[3];
     FixedRow(pt.x - plan.L, K, X);
     FixedRow(pt.y - plan.L, K, Y);
+    for (int32_t dx = 0; dx < K; ++dx)
+      for (int32_t dy = 0; dy < K; ++dy) SplatFixed(t, X[dx], Y[dy], plan.Color, gamma_);
+  }
+
+  template <int32_t K>
+  [[gnu::noinline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                       int32_t hi) const {
     SplatTarget t = target_;
     t.lo = lo;
     t.hi = hi;
-    for (int32_t dx = 0; dx < K; ++dx)
-      for (int32_t dy = 0; dy < K; ++dy) SplatFixed(t, X[dx], Y[dy], plan.Color, gamma_);
+    SplatDot<K>(t, plan, pt);
+  }
+
+  // The same for a run of points whose shapes all draw such dots.
+  template <int32_t K>
+  [[gnu::noinline]] void StampDotSplats(const Point* points, int32_t n, int32_t lo, int32_t hi) const {
+    SplatTarget t = target_;
+    t.lo = lo;
+    t.hi = hi;
+    for (int32_t i = 0; i < n; ++i) SplatDot<K>(t, plans_[points[i].shape - 1], points[i]);
   }
 
   void StampDotPut(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo, int32_t hi) const {
@@ -672,6 +712,7 @@ class Stamper {
   int32_t width_, height_;
   uint32_t counter_;
   const uint8_t* gamma_;
+  int32_t dotSide_;
 };
 
 // A point keeps its stripes' groups as bits of a 16-bit word.
@@ -819,8 +860,9 @@ class SharedStamping {
   // off. Returns the next point to stamp.
   int32_t StampEverywhere(int32_t i, int32_t n) {
     const int32_t height = stamper_.Height();
-    for (const int32_t stop = std::min(n, i + 64); i < stop; ++i) stamper_.Stamp(points_[i], 0, height);
-    return i;
+    const int32_t stop = std::min(n, i + 64);
+    stamper_.StampRun(points_ + i, stop - i, 0, height);
+    return stop;
   }
 
   // Calls fn(lo, hi) for each stripe of group g that point i may touch, with
@@ -948,7 +990,7 @@ typename Orbit<MapFn>::Result StampAsTheOrbitGoes(const typename Orbit<MapFn>::S
       orbit.Step(j, batch[n]);
       n += batch[n].shape != 0 ? 1 : 0;
     }
-    for (int32_t i = 0; i < n; ++i) stamper.Stamp(batch[i], 0, height);
+    stamper.StampRun(batch, n, 0, height);
     stamped += n;
   }
   return orbit.Finish(loops, stamped);
@@ -1156,7 +1198,7 @@ void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32
   const auto copyCanvas = [&] { StartFromCanvas(layer, canvas, keepsAlpha); };
 
   UpdateScope update(layer);
-  const Stamper stamper(plans_.data(), layer, counter_);
+  const Stamper stamper(plans_, layer, counter_);
   constexpr size_t kCachedLayerBytes = size_t{1024} * 1024;
   const typename Orbit<MapFn>::Result result =
       size_t(layer.Width()) * size_t(layer.Height()) * sizeof(TColor32) <= kCachedLayerBytes

@@ -200,9 +200,11 @@ scenes::Scene MixedLargeFewPoints() {
 
 // Normal-mode antialiased dots only, in several colours (one see-through):
 // all of one size, which the renderer stamps in a loop of its own, and of
-// mixed sizes, which it must not.
-scenes::Scene NormalDots(const char* name, const int32_t (&sides)[5]) {
-  scenes::Scene scene{name, scenes::Triangles(8, 480, 360, 4, scenes::Brush(0, 0, 0, 255)), 20000};
+// mixed sizes, which it must not. The large layer with enough points has its
+// points stamped by two threads, the second one as the orbit goes.
+scenes::Scene NormalDots(const char* name, const int32_t (&sides)[5], int32_t w = 480, int32_t h = 360,
+                         int32_t loops = 20000) {
+  scenes::Scene scene{name, scenes::Triangles(8, w, h, 4, scenes::Brush(0, 0, 0, 255)), loops};
   const TColor colors[] = {0x3050A0, 0x20C040, 0xC02060, 0x808000, 0x102030};
   for (int32_t k = 0; k < 5; ++k) {
     AffineShape& shape = scene.project.AffineShapes[size_t(k)];
@@ -214,6 +216,7 @@ scenes::Scene NormalDots(const char* name, const int32_t (&sides)[5]) {
 }
 scenes::Scene DotsOfOneSize() { return NormalDots("dots_of_one_size", {2, 2, 2, 2, 2}); }
 scenes::Scene DotsOfMixedSizes() { return NormalDots("dots_of_mixed_sizes", {1, 3, 1, 2, 3}); }
+scenes::Scene DotsOfOneSizeLarge() { return NormalDots("dots_of_one_size_large", {3, 3, 3, 3, 3}, 1100, 900, 100000); }
 
 // Image brushes in blend modes on a triangle from edge to edge of the layer:
 // their stamps are cut off at the left, right, top and bottom, on a layer
@@ -269,14 +272,16 @@ TEST_P(SceneRenderTest, SamePixelsAsThePlainLoop) {
   EXPECT_EQ(test::CountDifferent(layer, ref), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Benchmarks, SceneRenderTest,
-    testing::Values(SceneRow{scenes::SceneA, true}, SceneRow{scenes::SceneA, false}, SceneRow{scenes::SceneB, true},
-                    SceneRow{scenes::SceneB, false}, SceneRow{scenes::SceneC, true}, SceneRow{scenes::SceneD, true},
-                    SceneRow{MixedSmall, true}, SceneRow{MixedSmall, false}, SceneRow{MixedLarge, true},
-                    SceneRow{MixedLarge, false}, SceneRow{MixedLargeFewPoints, true}, SceneRow{DotsOfOneSize, true},
-                    SceneRow{DotsOfMixedSizes, true}, SceneRow{EdgeToEdgeSmall, true}, SceneRow{EdgeToEdgeLarge, true}),
-    RowName);
+INSTANTIATE_TEST_SUITE_P(Benchmarks, SceneRenderTest,
+                         testing::Values(SceneRow{scenes::SceneA, true}, SceneRow{scenes::SceneA, false},
+                                         SceneRow{scenes::SceneB, true}, SceneRow{scenes::SceneB, false},
+                                         SceneRow{scenes::SceneC, true}, SceneRow{scenes::SceneD, true},
+                                         SceneRow{MixedSmall, true}, SceneRow{MixedSmall, false},
+                                         SceneRow{MixedLarge, true}, SceneRow{MixedLarge, false},
+                                         SceneRow{MixedLargeFewPoints, true}, SceneRow{DotsOfOneSize, true},
+                                         SceneRow{DotsOfMixedSizes, true}, SceneRow{DotsOfOneSizeLarge, true},
+                                         SceneRow{EdgeToEdgeSmall, true}, SceneRow{EdgeToEdgeLarge, true}),
+                         RowName);
 
 }  // namespace
 }  // namespace plumavo
