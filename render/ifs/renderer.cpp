@@ -445,38 +445,58 @@ class Orbit {
         x_(s.startX),
         y_(s.startY) {
     gen_.Seed = 0;
+#if defined(__SSE2__)
+    low_ = _mm_setr_ps(escLowX_, escLowY_, kWindowLow, kWindowLow);
+    high_ = _mm_setr_ps(escHighX_, escHighY_, winHighX_, winHighY_);
+#endif
   }
 
-  // Iteration j. out.shape is the 1-based shape to stamp with, 0 for none.
-  [[gnu::always_inline]] void Step(int32_t j, Point& out) {
-    out.shape = 0;
+  // Iteration j. Returns whether it draws; then out holds where, at which
+  // iteration and with which shape (1-based). Only those fields are written:
+  // the stripes' fields are the caller's.
+  [[gnu::always_inline]] bool Step(int32_t j, Point& out) {
     const int32_t k = chooser_.Choose(gen_.RandomFloat());
     history_.Push(k);
-    float nx, ny;
-    // Written as a negated range test so that a NaN coordinate also restarts
-    // the orbit instead of wandering on as an invalid number.
-    if (!map_(k, x_, y_, nx, ny) || !(nx >= escLowX_ && nx <= escHighX_ && ny >= escLowY_ && ny <= escHighY_)) {
+    float nx = 0.0f, ny = 0.0f;  // a map that fails may leave them unwritten
+    const bool mapped = map_(k, x_, y_, nx, ny);
+    // Which of the escape bounds (bits 0 and 1) and the plot window (bits 2
+    // and 3) hold the new point, x and y. A comparison with a NaN is false,
+    // so a NaN coordinate also restarts the orbit instead of wandering on as
+    // an invalid number.
+#if defined(__SSE2__)
+    const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(nx), _mm_set_ss(ny));
+    const __m128 twice = _mm_movelh_ps(pair, pair);
+    const int inside = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(twice, low_), _mm_cmple_ps(twice, high_)));
+#else
+    const int inside = (nx >= escLowX_ && nx <= escHighX_ ? 1 : 0) | (ny >= escLowY_ && ny <= escHighY_ ? 2 : 0) |
+                       (nx >= kWindowLow && nx <= winHighX_ ? 4 : 0) | (ny >= kWindowLow && ny <= winHighY_ ? 8 : 0);
+#endif
+    if (!mapped || (inside & 3) != 3) {
       x_ = sx_;
       y_ = sy_;
       warm_ = 0;
       ++stats_.Restarts;
-      return;
+      return false;
     }
     x_ = nx;
     y_ = ny;
     if (warm_ < kWarmUp) {
       ++warm_;
-      return;
+      return false;
     }
     ++stats_.Candidates;
-    if (!(x_ >= kWindowLow && x_ <= winHighX_ && y_ >= kWindowLow && y_ <= winHighY_)) return;
+    if ((inside & 12) != 12) return false;
     ++stats_.Plotted;
     const int32_t s =
         firstEntry_ < kHistory - 1 ? PickDiffusion(history_.Window(), depth_, subCount_, firstEntry_) : k + 1;
     const ifs_detail::StampPlan& plan = plans_[s - 1];
-    if (plan.Kind == StampKind::None) return;
-    if (plan.Kind == StampKind::Image && !plan.EveryIteration && j % plan.Width != 0) return;
-    out = Point{x_, y_, j, s, 0, 0, 0};
+    if (plan.Kind == StampKind::None) return false;
+    if (plan.Kind == StampKind::Image && !plan.EveryIteration && j % plan.Width != 0) return false;
+    out.x = x_;
+    out.y = y_;
+    out.j = j;
+    out.shape = s;
+    return true;
   }
 
   // What the renderer keeps of the orbit once it is done.
@@ -503,6 +523,9 @@ class Orbit {
   float escLowX_, escHighX_, escLowY_, escHighY_;
   float winHighX_, winHighY_;
   float x_, y_;
+#if defined(__SSE2__)
+  __m128 low_, high_;  // the escape bounds' and the window's, x, y, x, y
+#endif
   int32_t warm_ = 0;
   // The generator's state lives here, in a local object of the loop: as a
   // member of the renderer it would have to go back to memory around every
@@ -987,8 +1010,7 @@ typename Orbit<MapFn>::Result StampAsTheOrbitGoes(const typename Orbit<MapFn>::S
   for (int32_t j = 0; j < loops;) {
     int32_t n = 0;
     for (const int32_t stop = std::min(loops, j + kBatch); j < stop; ++j) {
-      orbit.Step(j, batch[n]);
-      n += batch[n].shape != 0 ? 1 : 0;
+      n += orbit.Step(j, batch[n]) ? 1 : 0;
     }
     stamper.StampRun(batch, n, 0, height);
     stamped += n;
@@ -1027,8 +1049,7 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
   for (int32_t j = 0; j < loops;) {
     const int32_t first = count;
     for (const int32_t stop = std::min(loops, j + kBatch); j < stop; ++j) {
-      orbit.Step(j, points[count]);
-      count += points[count].shape != 0 ? 1 : 0;
+      count += orbit.Step(j, points[count]) ? 1 : 0;
     }
     for (int32_t i = first; i < count; ++i) MarkStripes(points[i], stamper, stripes, work.data());
     if (helped) sharing.Publish(count);
