@@ -1,8 +1,10 @@
-// Whole renders as an edit triggers them: canvas copy, maps, the loop with its
-// stamps and the final alpha reset, with the layer reused between renders.
+// Whole renders as an edit triggers them: the layer started from the canvas,
+// maps, the loop with its stamps and the final alpha reset, with the layer
+// reused between renders.
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #if defined(PLUMAVO_BENCH_PAINT)
@@ -19,16 +21,18 @@ namespace {
 using namespace plumavo;
 
 // The renders of one scene; untimedBefore, when given, runs before each one
-// with the clock stopped.
-void Run(benchmark::State& state, scenes::Scene scene, const std::function<void()>& untimedBefore = {}) {
+// with the clock stopped. The canvas is plain and, as the window does,
+// passed with its colour unless withColour is false: the layer is then
+// copied from the picture, as for any other canvas.
+void Run(benchmark::State& state, scenes::Scene scene, const std::function<void()>& untimedBefore = {},
+         bool withColour = true) {
   Project& p = scene.project;
   TRenderer r;
   r.Preferences.RenderingLoops = scene.loops;
-  // A plain canvas, passed with its colour as the window passes it.
   const TColor32 colour = Color32(200, 190, 170);
   TBitmap32 canvasPicture(p.Width, p.Height);
   canvasPicture.Clear(colour);
-  const TCanvasSource canvas(canvasPicture, colour);
+  const TCanvasSource canvas(canvasPicture, withColour ? std::optional<TColor32>(colour) : std::nullopt);
   TBitmap32 layer(p.Width, p.Height);
   layer.DrawMode = dmBlend;
   r.RenderImage(p, canvas, layer);  // brushes prepared once, as after an edit
@@ -57,6 +61,18 @@ BENCHMARK(RenderImage_a)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderImage_b)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderImage_c)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderImage_d)->Unit(benchmark::kMillisecond);
+
+// The same with the canvas copied from its picture, as for a gradient, a
+// texture or a background image.
+void RenderImageCopiedCanvas_a(benchmark::State& state) { Run(state, scenes::SceneA(), {}, false); }
+void RenderImageCopiedCanvas_b(benchmark::State& state) { Run(state, scenes::SceneB(), {}, false); }
+void RenderImageCopiedCanvas_c(benchmark::State& state) { Run(state, scenes::SceneC(), {}, false); }
+void RenderImageCopiedCanvas_d(benchmark::State& state) { Run(state, scenes::SceneD(), {}, false); }
+
+BENCHMARK(RenderImageCopiedCanvas_a)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderImageCopiedCanvas_b)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderImageCopiedCanvas_c)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderImageCopiedCanvas_d)->Unit(benchmark::kMillisecond);
 
 #if defined(PLUMAVO_BENCH_PAINT)
 // The same renders as the window makes them: Qt has just painted on this

@@ -218,9 +218,11 @@ bool TCanvasState::ComposeCanvas(const Project& p, TBitmap32& layer, TBitmap32* 
     view->EndUpdate();
     view->Changed();
   }
+  // The colour goes first: should the copy fail half-way, no render may
+  // take the old colour for the new picture.
+  CanvasColour.reset();
   CanvasPicture.Assign(layer);
   CanvasPicture.DrawMode = dmOpaque;
-  CanvasColour.reset();
   if (p.CanvasStyle == csSolid && p.BackgroundImage.Empty()) CanvasColour = Color32(p.CanvasColor);
   return true;
 }

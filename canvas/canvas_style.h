@@ -89,7 +89,7 @@ class TCanvasState {
 
   TBitmap32 TextureBitmap;   // tile of Grid and textures, empty otherwise
   TBitmap32 GradientBitmap;  // the gradient pattern, kept whatever the style
-  TBitmap32 CanvasPicture;   // the canvas as composed, copied into every render
+  TBitmap32 CanvasPicture;   // the canvas as composed, what every render starts from
   // The one colour of every pixel of CanvasPicture, when it has one (a Solid
   // canvas without a background image); renders then fill instead of copy.
   std::optional<TColor32> CanvasColour;

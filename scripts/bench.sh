@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them: the blend kernels, whole
-# renders (RenderImage_*, RenderImageAfterPaint_*) and drag steps through the
+# renders (RenderImage_*, RenderImageCopiedCanvas_*, RenderImageAfterPaint_*) and drag steps through the
 # window (DragStep_*) and start-up (Startup_*). Extra arguments go to every benchmark program, e.g.
 #   scripts/bench.sh --benchmark_filter=DragStep --benchmark_repetitions=9
 set -euo pipefail

@@ -144,7 +144,10 @@ TColor32 TBitmap32::PixelS(int32_t x, int32_t y) const {
 // wmemset fills wchar_t, which is a 32-bit unit wherever this is built.
 static_assert(sizeof(wchar_t) == sizeof(TColor32));
 
+// (The C library's own code does the stores, so no compiler sees them as
+// wchar_t next to our TColor32 reads.)
 void FillPixels(TColor32* p, size_t n, TColor32 c) {
+  if (n == 0) return;  // p may be the null pointer of an empty bitmap
   std::wmemset(reinterpret_cast<wchar_t*>(p), std::bit_cast<wchar_t>(c), n);
 }
 

@@ -274,12 +274,29 @@ void CopyOpaqueSolid(TBitmap32& layer, const TBitmap32& canvas) {
   for (size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
 }
 
+// Whether a canvas colour given with its picture is the picture's, as far as
+// its first, middle and last pixels tell: a colour that is not would draw
+// another picture than the one composed, and the picture is the truth. The
+// middle pixel is never outside a centred background image, and the first
+// and last differ for a gradient.
+bool ColourIsThePictures(TColor32 colour, const TBitmap32& picture) {
+  if (picture.Empty()) return false;
+  const TColor32 first = picture.Pixel(0, 0), middle = picture.Pixel(picture.Width() / 2, picture.Height() / 2),
+                 last = picture.Pixel(picture.Width() - 1, picture.Height() - 1);
+  if (first == colour && middle == colour && last == colour) return true;
+  std::fprintf(stderr,
+               "plumavo: the canvas colour %08X given with the render is not its picture's; copying the picture\n",
+               unsigned(colour));
+  return false;
+}
+
 // The layer as a render starts it: the canvas, with every alpha byte set to
 // 255 when `opaque` (see CopyOpaqueSolid). A canvas of one colour whose
 // picture covers the layer is filled in.
 void StartFromCanvas(TBitmap32& layer, const TCanvasSource& canvas, bool opaque) {
   const TBitmap32& picture = *canvas.Picture;
-  if (canvas.Colour && layer.Width() == picture.Width() && layer.Height() == picture.Height()) {
+  if (canvas.Colour && layer.Width() == picture.Width() && layer.Height() == picture.Height() &&
+      ColourIsThePictures(*canvas.Colour, picture)) {
     FillPixels(layer.Bits(), size_t(layer.Width()) * size_t(layer.Height()),
                opaque ? *canvas.Colour | 0xFF000000u : *canvas.Colour);
   } else if (opaque) {
@@ -554,7 +571,8 @@ class Stamper {
   int32_t Height() const { return height_; }
 
   // Stamps the n points from `points` on, in their order. When every shape
-  // draws the same kind of dot, one loop stamps them all: a 1-pixel dot is a
+  // that draws has antialiased Normal-mode dots of one side, one loop stamps
+  // them all: a 1-pixel dot is a
   // few dozen instructions, and a call for each, with its dispatch and its
   // saved registers, added a fifth to them.
   void StampRun(const Point* points, int32_t n, int32_t lo, int32_t hi) const {
@@ -816,17 +834,17 @@ void WaitWhile(const std::atomic<int32_t>& value, int32_t old) {
 }
 
 // The stamping of a whole orbit's points by two threads. The second thread
-// copies the canvas and stamps the points as the first publishes them,
+// starts the layer from the canvas and stamps the points as the first publishes them,
 // everywhere. When the orbit is done, the second thread says how far it got,
 // and both share the rest by groups of stripes, each taking the next group
 // left. Each row thus gets its stamps in the orbit's order. A thread that
 // waits for the other longer than a moment sleeps in the kernel, so it never
 // keeps a core from anything else.
-template <class CopyCanvas>
+template <class StartCanvas>
 class SharedStamping {
  public:
-  SharedStamping(const Point* points, const Stamper& stamper, StripeLayout stripes, const CopyCanvas& copyCanvas)
-      : points_(points), stamper_(stamper), stripes_(stripes), copyCanvas_(copyCanvas) {
+  SharedStamping(const Point* points, const Stamper& stamper, StripeLayout stripes, const StartCanvas& startCanvas)
+      : points_(points), stamper_(stamper), stripes_(stripes), startCanvas_(startCanvas) {
     std::iota(order_.begin(), order_.end(), 0);
   }
 
@@ -853,13 +871,13 @@ class SharedStamping {
   }
   // Without a second thread: the canvas, then every group on this one.
   void AllOnThisThread(int32_t count) {
-    copyCanvas_();
+    startCanvas_();
     Share(0, count);
   }
 
   // The second thread.
   void RunSecond() {
-    copyCanvas_();
+    startCanvas_();
     int32_t i = 0;
     for (;;) {
       const int32_t state = published_.load(std::memory_order_acquire);
@@ -949,7 +967,7 @@ class SharedStamping {
   const Point* points_;
   const Stamper& stamper_;
   StripeLayout stripes_;
-  const CopyCanvas& copyCanvas_;
+  const StartCanvas& startCanvas_;
   // The points published so far, with kFinished once the orbit is done.
   static constexpr int32_t kFinished = int32_t{1} << 30;
   static_assert(kMaxRenderingLoops < kFinished);
@@ -959,8 +977,8 @@ class SharedStamping {
   std::array<int32_t, kMaxStripeGroups> order_ = {};
 };
 
-// Whether every stamp keeps the layer's alpha, so that the canvas copy can
-// make it opaque and no alpha reset is needed afterwards. Blend-mode stamps
+// Whether every stamp keeps the layer's alpha, so that the layer can be made
+// opaque as it is started from the canvas and no alpha reset is needed afterwards. Blend-mode stamps
 // keep the layer's alpha. Normal-mode dots of an opaque colour keep an alpha
 // of 255 too: a pixel put is the colour itself, and a splat mixes alpha 255
 // with alpha 255. Image brushes in dmBlend do not.
@@ -996,11 +1014,11 @@ bool HelperPays(const std::vector<ifs_detail::StampPlan>& plans, int32_t loops) 
 
 // A layer that fits the second-level cache: each point is stamped soon after
 // the orbit reaches it.
-template <class MapFn, class CopyCanvas>
+template <class MapFn, class StartCanvas>
 typename Orbit<MapFn>::Result StampAsTheOrbitGoes(const typename Orbit<MapFn>::Setup& setup, const Stamper& stamper,
-                                                  int32_t loops, const CopyCanvas& copyCanvas) {
+                                                  int32_t loops, const StartCanvas& startCanvas) {
   Orbit<MapFn> orbit(setup);
-  copyCanvas();
+  startCanvas();
   const int32_t height = stamper.Height();
   // The orbit and the stamps in turns of a batch each: two short loops keep
   // their own state in registers, where one loop doing both spills it.
@@ -1021,15 +1039,15 @@ typename Orbit<MapFn>::Result StampAsTheOrbitGoes(const typename Orbit<MapFn>::S
 // A larger layer: the whole orbit first, its points stamped meanwhile and
 // afterwards by two threads (all on this one when no second thread can be
 // had). points and worker are the renderer's, kept between renders.
-template <class MapFn, class CopyCanvas>
+template <class MapFn, class StartCanvas>
 typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Setup& setup, const Stamper& stamper,
-                                                 int32_t loops, const CopyCanvas& copyCanvas, StripeLayout stripes,
+                                                 int32_t loops, const StartCanvas& startCanvas, StripeLayout stripes,
                                                  std::vector<Point>& pointStore, std::unique_ptr<TStampWorker>& worker,
                                                  bool withHelper) {
   Orbit<MapFn> orbit(setup);
   if (pointStore.size() < size_t(loops)) pointStore.resize(size_t(loops));
   Point* const points = pointStore.data();
-  SharedStamping sharing(points, stamper, stripes, copyCanvas);
+  SharedStamping sharing(points, stamper, stripes, startCanvas);
   if (withHelper && !worker) worker = std::make_unique<TStampWorker>();
   const bool helped = withHelper && worker->Start(&decltype(sharing)::RunSecondOf, &sharing);
   // The points' memory was last read by both threads. Written point by point
@@ -1216,22 +1234,22 @@ void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32
       map, cumulative_.data(), depth_.data(),  plans_.data(), int32_t(plans_.size()), firstDiffusionEntry_, sx,
       sy,  float(p.Width),     float(p.Height)};
   const bool keepsAlpha = StampsKeepAlpha(plans_, layer, *canvas.Picture);
-  const auto copyCanvas = [&] { StartFromCanvas(layer, canvas, keepsAlpha); };
+  const auto startCanvas = [&] { StartFromCanvas(layer, canvas, keepsAlpha); };
 
   UpdateScope update(layer);
   const Stamper stamper(plans_, layer, counter_);
   constexpr size_t kCachedLayerBytes = size_t{1024} * 1024;
   const typename Orbit<MapFn>::Result result =
       size_t(layer.Width()) * size_t(layer.Height()) * sizeof(TColor32) <= kCachedLayerBytes
-          ? StampAsTheOrbitGoes<MapFn>(setup, stamper, loops, copyCanvas)
-          : StampAfterTheOrbit<MapFn>(setup, stamper, loops, copyCanvas, LayOutStripes(plans_, layer.Height()), points_,
-                                      worker_, HelperPays(plans_, loops));
+          ? StampAsTheOrbitGoes<MapFn>(setup, stamper, loops, startCanvas)
+          : StampAfterTheOrbit<MapFn>(setup, stamper, loops, startCanvas, LayOutStripes(plans_, layer.Height()),
+                                      points_, worker_, HelperPays(plans_, loops));
   Generator.Seed = result.Seed;
   history_ = result.History;
   if (!keepsAlpha) layer.ResetAlpha();
   stats_ = result.Stats;
-  // The canvas copy made every pixel opaque and the stamps kept it so, or
-  // the reset just now did.
+  // Starting from the canvas made every pixel opaque and the stamps kept it
+  // so, or the reset just now did.
   layerOpaque_ = !layer.Empty();
 }
 
@@ -1276,16 +1294,8 @@ void TRenderer::RenderProjective(const Project& p, const std::vector<float>& wei
   layer.Changed();
 }
 
-void TRenderer::RenderImage(const Project& p, TCanvasSource canvas, TBitmap32& layer) {
+void TRenderer::RenderImage(const Project& p, const TCanvasSource& canvas, TBitmap32& layer) {
   LeaveWideVectorState();
-  // A colour that is not the picture's would draw a different picture from
-  // the one the caller composed; the picture is the truth.
-  if (canvas.Colour && (canvas.Picture->Empty() || canvas.Picture->Bits()[0] != *canvas.Colour)) {
-    std::fprintf(stderr,
-                 "plumavo: the canvas colour %08X given with the render is not its picture's; copying the picture\n",
-                 unsigned(*canvas.Colour));
-    canvas.Colour.reset();
-  }
   layerOpaque_ = false;
   const int32_t minVertices = p.Mode == ShapeMode::Affine ? 3 : 4;
   if (p.VertexCount <= minVertices) {

@@ -115,10 +115,10 @@ class TRenderer {
   RenderPreferences Preferences;
   TRandomGenerator Generator;
 
-  // Renders p onto layer, starting from a copy of the canvas: the whole
-  // render routine, as every edit calls it. Throws std::bad_alloc when its
-  // tables cannot grow, before the layer is touched.
-  void RenderImage(const Project& p, TCanvasSource canvas, TBitmap32& layer);
+  // Renders p onto layer, starting from the canvas: the whole render
+  // routine, as every edit calls it. Throws std::bad_alloc when its tables
+  // cannot grow, before the layer is touched.
+  void RenderImage(const Project& p, const TCanvasSource& canvas, TBitmap32& layer);
 
   // A new document (start-up, New, Open): the frame counter starts again and
   // nothing derived from the previous document is kept.

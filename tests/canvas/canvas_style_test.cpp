@@ -289,6 +289,66 @@ INSTANTIATE_TEST_SUITE_P(Placements, BackgroundCentring,
                                   std::to_string(r.imageW) + "x" + std::to_string(r.imageH);
                          });
 
+// Renders fill the layer with CanvasColour instead of copying CanvasPicture
+// when it is set, so it must be every pixel of the picture, also after the
+// canvas changes under the same state: a colour kept from a plain canvas
+// would drop the background image or the gradient from every render.
+struct CanvasColourRow {
+  const char* Name;
+  void (*before)(Project&);
+  void (*after)(Project&);
+  bool plainAfter;  // whether the canvas is one colour afterwards
+};
+
+void Plain(Project& p) {
+  p.CanvasStyle = csSolid;
+  p.CanvasColor = 0x4080C0;
+  p.BackgroundImage.SetSize(0, 0);
+}
+void OtherPlain(Project& p) {
+  Plain(p);
+  p.CanvasColor = 0x102030;
+}
+void WithBackground(Project& p) {
+  Plain(p);
+  p.BackgroundImage = MarkedBitmap(30, 20, 5);
+}
+void Gradient(Project& p) {
+  Plain(p);
+  p.CanvasStyle = csGradient;
+}
+void Grid(Project& p) {
+  Plain(p);
+  p.CanvasStyle = csGrid;
+}
+
+class CanvasColourTest : public testing::TestWithParam<CanvasColourRow> {};
+
+TEST_P(CanvasColourTest, IsEveryPixelOfThePictureWhenSet) {
+  const CanvasColourRow& row = GetParam();
+  TCanvasState s;
+  TBitmap32 layer;
+  Project p = SizedProject(120, 90);
+  for (void (*change)(Project&) : {row.before, row.after}) {
+    change(p);
+    ASSERT_TRUE(s.PrepareForProject(p).Ok());
+    ASSERT_TRUE(s.ComposeCanvas(p, layer));
+  }
+  ASSERT_EQ(s.CanvasColour.has_value(), row.plainAfter);
+  if (!s.CanvasColour) return;
+  for (int32_t y = 0; y < 90; ++y)
+    for (int32_t x = 0; x < 120; ++x) ASSERT_EQ(s.CanvasPicture.Pixel(x, y), *s.CanvasColour) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CanvasColourTest,
+                         testing::Values(CanvasColourRow{"PlainToAnotherPlain", Plain, OtherPlain, true},
+                                         CanvasColourRow{"PlainThenABackgroundImage", Plain, WithBackground, false},
+                                         CanvasColourRow{"PlainThenAGradient", Plain, Gradient, false},
+                                         CanvasColourRow{"PlainThenTheGrid", Plain, Grid, false},
+                                         CanvasColourRow{"GradientBackToPlain", Gradient, OtherPlain, true},
+                                         CanvasColourRow{"BackgroundImageTakenAway", WithBackground, Plain, true}),
+                         [](const testing::TestParamInfo<CanvasColourRow>& i) { return std::string(i.param.Name); });
+
 TEST_F(TextureFolderFixture, TexturePathIsBesideTheProgramByCaption) {
   EXPECT_EQ(state_.TexturePath(3), folder_.string() + "/Cement 1.jpg");
   EXPECT_EQ(state_.TexturePath(23), folder_.string() + "/Wood 3.jpg");

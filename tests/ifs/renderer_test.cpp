@@ -604,14 +604,17 @@ INSTANTIATE_TEST_SUITE_P(
 // A render told the canvas's one colour fills the layer with it instead of
 // copying the picture, and must draw the very picture the copy draws: made
 // opaque where every stamp keeps the alpha, as it is where the final reset
-// does that. A colour that is not the picture's, or a picture that does not
-// cover the layer, is not taken at its word: the picture is copied.
+// does that. A colour that is not the picture's (here or there), or a
+// picture that does not cover the layer, is not taken at its word: the
+// picture is copied.
 struct CanvasColourRow {
   const char* Name;
   Project (*project)();
   TColor32 pictureColour, toldColour;
   int32_t canvasWidth, layerSide;
   bool antialiased = true;
+  bool patchInTheMiddle = false;  // of another colour, as a background image
+  bool draws = true;              // whether the project has a figure to draw
 };
 
 class CanvasColourTest : public ::testing::TestWithParam<CanvasColourRow> {};
@@ -619,10 +622,13 @@ class CanvasColourTest : public ::testing::TestWithParam<CanvasColourRow> {};
 TEST_P(CanvasColourTest, DrawsWhatACopyOfThePictureDraws) {
   const CanvasColourRow& c = GetParam();
   const Project p = c.project();
-  const TBitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.pictureColour);
+  TBitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.pictureColour);
+  if (c.patchInTheMiddle)
+    canvas.FillRect(c.canvasWidth / 2 - 5, c.layerSide / 2 - 5, c.canvasWidth / 2 + 5, c.layerSide / 2 + 5,
+                    0xFF00FF00u);
   const auto render = [&](const TCanvasSource& source) {
     TRenderer r;
-    r.Preferences.RenderingLoops = 3000;
+    r.Preferences.RenderingLoops = 4000;  // enough for two threads on the large layer
     r.Preferences.Antialiased = c.antialiased;
     TBitmap32 layer = Solid(c.layerSide, c.layerSide, 0x12345678u);
     r.RenderImage(p, source, layer);
@@ -630,8 +636,10 @@ TEST_P(CanvasColourTest, DrawsWhatACopyOfThePictureDraws) {
   };
   const TBitmap32 copied = render(canvas);
   const TBitmap32 filled = render({canvas, c.toldColour});
-  EXPECT_GT(CountDifferent(copied, Solid(c.layerSide, c.layerSide, c.pictureColour | 0xFF000000u)), 100)
-      << "the render drew on the canvas";
+  if (c.draws) {
+    EXPECT_GT(CountDifferent(copied, Solid(c.layerSide, c.layerSide, c.pictureColour | 0xFF000000u)), 100)
+        << "the render drew on the canvas";
+  }
   EXPECT_EQ(CountDifferent(filled, copied), 0);
 }
 
@@ -662,7 +670,11 @@ INSTANTIATE_TEST_SUITE_P(
         CanvasColourRow{"AColourThatIsNotThePicturesIsIgnored", [] { return TriangleOf(120, Settings(0x207020, 0)); },
                         0xFFC8BEAAu, 0xFF000000u, 120, 120},
         CanvasColourRow{"ANarrowerPictureIsCopiedAsItIs", [] { return TriangleOf(120, Settings(0x207020, 0)); },
-                        0xFFC8BEAAu, 0xFFC8BEAAu, 100, 120}),
+                        0xFFC8BEAAu, 0xFFC8BEAAu, 100, 120},
+        CanvasColourRow{"APatchInTheMiddleOfThePictureIsCopied", [] { return TriangleOf(120, Settings(0x207020, 0)); },
+                        0xFFC8BEAAu, 0xFFC8BEAAu, 120, 120, true, true},
+        CanvasColourRow{"TooFewVerticesShowThePictureAsItIs", [] { return TriangleOf(120, Settings(0, 1), 0); },
+                        0x80112233u, 0x80112233u, 120, 120, true, true, false}),
     [](const ::testing::TestParamInfo<CanvasColourRow>& i) { return std::string(i.param.Name); });
 
 // The renderer keeps prepared brushes between renders; an edit of a brush
