@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release) and runs them: the blend kernels, whole
-# renders (RenderImage_*, RenderImageCopiedCanvas_*, RenderImageAfterPaint_*) and drag steps through the
-# window (DragStep_*) and start-up (Startup_*). Extra arguments go to every benchmark program, e.g.
+# renders (RenderImage_*, RenderImageCopiedCanvas_*, RenderImageAfterPaint_*),
+# drag steps through the window (DragStep_*) and start-up (Startup_*). Extra
+# arguments go to every benchmark program, e.g.
 #   scripts/bench.sh --benchmark_filter=DragStep --benchmark_repetitions=9
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -572,9 +572,8 @@ class Stamper {
 
   // Stamps the n points from `points` on, in their order. When every shape
   // that draws has antialiased Normal-mode dots of one side, one loop stamps
-  // them all: a 1-pixel dot is a
-  // few dozen instructions, and a call for each, with its dispatch and its
-  // saved registers, added a fifth to them.
+  // them all: a 1-pixel dot is a few dozen instructions, and a call for
+  // each, with its dispatch and its saved registers, added a fifth to them.
   void StampRun(const Point* points, int32_t n, int32_t lo, int32_t hi) const {
     if (dotSide_ != 0) {
       ForDotSide(dotSide_, [&](auto k) { StampDotSplats<decltype(k)::value>(points, n, lo, hi); });
@@ -680,21 +679,24 @@ class Stamper {
       for (int32_t dy = 0; dy < K; ++dy) SplatFixed(t, X[dx], Y[dy], plan.Color, gamma_);
   }
 
-  template <int32_t K>
-  [[gnu::noinline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
-                                       int32_t hi) const {
+  // The layer as the splats see it, restricted to rows lo .. hi - 1.
+  SplatTarget TargetRows(int32_t lo, int32_t hi) const {
     SplatTarget t = target_;
     t.lo = lo;
     t.hi = hi;
-    SplatDot<K>(t, plan, pt);
+    return t;
+  }
+
+  template <int32_t K>
+  [[gnu::noinline]] void StampDotSplat(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                       int32_t hi) const {
+    SplatDot<K>(TargetRows(lo, hi), plan, pt);
   }
 
   // The same for a run of points whose shapes all draw such dots.
   template <int32_t K>
   [[gnu::noinline]] void StampDotSplats(const Point* points, int32_t n, int32_t lo, int32_t hi) const {
-    SplatTarget t = target_;
-    t.lo = lo;
-    t.hi = hi;
+    const SplatTarget t = TargetRows(lo, hi);
     for (int32_t i = 0; i < n; ++i) SplatDot<K>(t, plans_[points[i].shape - 1], points[i]);
   }
 
@@ -834,10 +836,10 @@ void WaitWhile(const std::atomic<int32_t>& value, int32_t old) {
 }
 
 // The stamping of a whole orbit's points by two threads. The second thread
-// starts the layer from the canvas and stamps the points as the first publishes them,
-// everywhere. When the orbit is done, the second thread says how far it got,
-// and both share the rest by groups of stripes, each taking the next group
-// left. Each row thus gets its stamps in the orbit's order. A thread that
+// starts the layer from the canvas and stamps the points as the first
+// publishes them, everywhere. When the orbit is done, the second thread says
+// how far it got, and both share the rest by groups of stripes, each taking
+// the next group left. Each row thus gets its stamps in the orbit's order. A thread that
 // waits for the other longer than a moment sleeps in the kernel, so it never
 // keeps a core from anything else.
 template <class StartCanvas>
@@ -978,9 +980,9 @@ class SharedStamping {
 };
 
 // Whether every stamp keeps the layer's alpha, so that the layer can be made
-// opaque as it is started from the canvas and no alpha reset is needed afterwards. Blend-mode stamps
-// keep the layer's alpha. Normal-mode dots of an opaque colour keep an alpha
-// of 255 too: a pixel put is the colour itself, and a splat mixes alpha 255
+// opaque as it is started from the canvas and no alpha reset is needed
+// afterwards. Blend-mode stamps keep the layer's alpha. Normal-mode dots of an
+// opaque colour keep an alpha of 255 too: a pixel put is the colour itself, and a splat mixes alpha 255
 // with alpha 255. Image brushes in dmBlend do not.
 bool StampsKeepAlpha(const std::vector<ifs_detail::StampPlan>& plans, const TBitmap32& layer,
                      const TBitmap32& canvasPicture) {
