@@ -53,16 +53,22 @@ static_assert(kMaxSplatWeight < 255);
 // which leaves b as it is for w = 0. Its two parts depend on the weight
 // alone: the factor f = 256 - w for b and the term t = w C + 128, so a
 // weight used for several mixes works them out once.
+//
+// These are always inlined: the AVX2 dot kernels use them too, and an
+// out-of-line copy compiled there could be the one the linker keeps for
+// every caller, on processors without AVX2 as well.
 struct SplatTerms {
   __m128i f, t;
 };
-inline SplatTerms SplatTermsOf(__m128i w, __m128i C) {
+[[gnu::always_inline]] inline SplatTerms SplatTermsOf(__m128i w, __m128i C) {
   return {_mm_sub_epi16(_mm_set1_epi16(256), w), _mm_add_epi16(_mm_mullo_epi16(w, C), _mm_set1_epi16(128))};
 }
-inline __m128i SplatWith(__m128i b, const SplatTerms& w) {
+[[gnu::always_inline]] inline __m128i SplatWith(__m128i b, const SplatTerms& w) {
   return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(w.f, b), w.t), 8);
 }
-inline __m128i SplatLanes(__m128i b, __m128i w, __m128i C) { return SplatWith(b, SplatTermsOf(w, C)); }
+[[gnu::always_inline]] inline __m128i SplatLanes(__m128i b, __m128i w, __m128i C) {
+  return SplatWith(b, SplatTermsOf(w, C));
+}
 #endif
 
 // The splat pixel by pixel, in the order top-left, top-right, bottom-right,

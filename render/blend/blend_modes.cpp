@@ -214,6 +214,7 @@ struct ModeEntry {
   TPixelCombineEvent combine;
   TStampProc stamp;
   TStampBlockProc block;
+  TDotSquareProc dotSquare;
   TPreparedMode prepared;
 };
 
@@ -232,7 +233,12 @@ constexpr ModeEntry Entry(const char* name) {
     prepared = {prepared.stamp, &HueOwn, Mode::kOwnPlanes};
   else if constexpr (requires(THSL hsl) { Mode::Own(hsl); })
     prepared = {prepared.stamp, &OwnComponent<Mode>, Mode::kOwnPlanes};
-  return {name, &Combine<Mode>, &StampLoop<CustomRow<Mode>>, &BlockLoop<CustomRow<Mode>>, prepared};
+#if PLUMAVO_BLEND_SSE2
+  constexpr TDotSquareProc dotSquare = &DotSquareOfFour<CustomRow<Mode>>;
+#else
+  constexpr TDotSquareProc dotSquare = nullptr;
+#endif
+  return {name, &Combine<Mode>, &StampLoop<CustomRow<Mode>>, &BlockLoop<CustomRow<Mode>>, dotSquare, prepared};
 }
 
 // The names in list order; the last index has none.
@@ -312,6 +318,17 @@ TStampBlockProc StampBlockProcFor(int index, blend::KernelSet set) {
   (void)set;
 #endif
   return kModes[size_t(index)].block;
+}
+
+TDotSquareProc DotSquareProcFor(int index, blend::KernelSet set) {
+  if (index < 0 || index >= kBlendFunctionCount) return nullptr;
+#if PLUMAVO_WIDE_KERNELS
+  if (set != blend::KernelSet::Baseline && blend::WideKernelsAvailable())
+    if (const TDotSquareProc wide = blend::WideDotSquareProc(index)) return wide;
+#else
+  (void)set;
+#endif
+  return kModes[size_t(index)].dotSquare;
 }
 
 TStampProc blend::CustomStampProc(int index) {

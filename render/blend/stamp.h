@@ -93,6 +93,17 @@ TPreparedMode PreparedModeFor(int index, KernelSet set = KernelSet::Best);
 // combine function.
 TStampBlockProc StampBlockProcFor(int blendIndex, blend::KernelSet set = blend::KernelSet::Best);
 
+// A 3-pixel antialiased dot in a blend mode with nothing to clip: the 4 x 4
+// square of its nine splats of colour c, at fractions fx, fy (0..255) and
+// the 256ths one and two pixels on, blended onto d (rows `stride` apart)
+// with master alpha `master`: exactly what building that square and stamping
+// it with the block kernel gives. gamma is the splats' gamma table.
+using TDotSquareProc = void (*)(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c, const uint8_t* gamma,
+                                uint32_t master);
+// The dot-square kernel of blend mode `blendIndex`; nullptr for an index
+// without a combine function, and in builds for processors without SSE2.
+TDotSquareProc DotSquareProcFor(int blendIndex, blend::KernelSet set = blend::KernelSet::Best);
+
 // A brush bitmap made ready for the many stamps of one render in a blend mode
 // (dmCustom): what the combine function would work out from the brush's own
 // pixels is worked out once here. Each pixel's opacity O = (alpha * master)

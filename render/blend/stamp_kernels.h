@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "render/blend/blend_formulas.h"
+#include "render/blend/dot_square.h"
 #include "render/blend/stamp.h"
 #include "surface/bitmap32.h"
 
@@ -15,11 +16,12 @@ namespace plumavo::blend {
 // The dmCustom kernel of blend mode `index`; nullptr for an index without a
 // combine function. Defined beside the mode table.
 TStampProc CustomStampProc(int index);
-// The AVX2 prepared stamp and block kernel of blend mode `index`, nullptr
-// where it has no wide form. Defined in stamp_wide.cpp, only in builds with
+// The AVX2 prepared stamp, block and dot-square kernel of blend mode
+// `index`, nullptr where it has no wide form. Defined in stamp_wide.cpp, only in builds with
 // wide kernels; call only when WideKernelsAvailable().
 TPreparedStamp WidePreparedStamp(int index);
 TStampBlockProc WideBlockProc(int index);
+TDotSquareProc WideDotSquareProc(int index);
 // The AVX-512 prepared stamp of blend mode `index`, nullptr where it has none.
 // Defined in stamp_wide512.cpp, only in builds with those kernels; call only
 // when SixteenLaneKernelsAvailable().
@@ -334,8 +336,13 @@ struct CustomRow<Mode> {
   // Rows of four pixels at d and d + dStride from s and s + sStride: one row
   // in each half of the register, so the packing needs no reordering.
   static void TwoRowsOfFour(TColor32* d, int32_t dStride, const TColor32* s, int32_t sStride, uint32_t master) {
+    TwoRowsOfFourFrom(d, dStride, _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(s)), Load4(s + sStride), 1),
+                      master);
+  }
+  // The same with the two rows of four brush pixels in F, the first in its
+  // low half.
+  static void TwoRowsOfFourFrom(TColor32* d, int32_t dStride, __m256i F, uint32_t master) {
     const __m256i z = _mm256_setzero_si256(), m = Splat16<V16x2>(int(master));
-    const __m256i F = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(s)), Load4(s + sStride), 1);
     const __m256i B = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(d)), Load4(d + dStride), 1);
     const __m256i lo = Mix(_mm256_unpacklo_epi8(F, z), _mm256_unpacklo_epi8(B, z), m);
     const __m256i hi = Mix(_mm256_unpackhi_epi8(F, z), _mm256_unpackhi_epi8(B, z), m);
@@ -364,6 +371,33 @@ struct CustomRow<Mode> {
     }
   }
 };
+
+// A 3-pixel antialiased dot with nothing to clip (TDotSquareProc): its
+// 4 x 4 square built from the splat fractions, then through the mode onto d
+// as BlockLoop would blend the square. Where the row form takes two rows of
+// four from a register, the square goes from the builder to the blend in
+// registers; a 3-pixel dot in a blend mode is otherwise mostly the store and
+// reload of its square and the general loop's dispatch.
+template <class Row>
+void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c, const uint8_t* gamma,
+                     uint32_t master) {
+  __m128i rows[3];
+  DotSquareKinds(fx, fy, c, gamma).Rows(rows);
+#if defined(__AVX2__)
+  if constexpr (requires(__m256i F) { Row::TwoRowsOfFourFrom(d, stride, F, master); }) {
+    const auto pair = [](__m128i low, __m128i high) {
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+    };
+    Row::TwoRowsOfFourFrom(d, stride, pair(rows[0], rows[1]), master);
+    Row::TwoRowsOfFourFrom(d + 2 * ptrdiff_t(stride), stride, pair(rows[1], rows[2]), master);
+    return;
+  }
+#endif
+  alignas(16) TColor32 square[16];
+  for (int32_t j = 0; j < 4; ++j)
+    _mm_store_si128(reinterpret_cast<__m128i*>(square + 4 * j), rows[j == 0 ? 0 : (j == 3 ? 2 : 1)]);
+  BlockLoop<Row>(d, stride, square, 4, 4, 4, master);
+}
 
 // Hue, Saturation, Lightness: the targets of four pixels per step (eight with
 // AVX2, and for Hue sixteen with AVX-512), then the common step on 16-bit

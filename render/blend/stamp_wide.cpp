@@ -1,8 +1,7 @@
-// The prepared-brush and dot-block kernels once more, compiled for AVX2: the
-// same formulas and loops, eight pixels (or two rows of four) a step where a
-// mode has a vector form. Chosen at run
-// time when the processor has AVX2; the baseline kernels are the reference
-// they are tested against.
+// The prepared-brush, dot-block and dot-square kernels once more, compiled
+// for AVX2: the same formulas and loops, eight pixels (or two rows of four) a
+// step where a mode has a vector form. Chosen at run time when the processor
+// has AVX2; the baseline kernels are the reference they are tested against.
 #define PLUMAVO_KERNEL_SET avx2
 
 #if !defined(__AVX2__)
@@ -36,6 +35,14 @@ constexpr TStampBlockProc WideBlock() {
     return nullptr;
 }
 
+template <class Mode>
+constexpr TDotSquareProc WideDotSquare() {
+  if constexpr (VectorMode<Mode>)
+    return &DotSquareOfFour<CustomRow<Mode>>;
+  else
+    return nullptr;
+}
+
 template <size_t... I>
 constexpr std::array<TPreparedStamp, kBlendFunctionCount> MakeWideStamps(std::index_sequence<I...>) {
   return {WideStamp<std::tuple_element_t<I, ModeList>>()...};
@@ -46,10 +53,17 @@ constexpr std::array<TStampBlockProc, kBlendFunctionCount> MakeWideBlocks(std::i
   return {WideBlock<std::tuple_element_t<I, ModeList>>()...};
 }
 
+template <size_t... I>
+constexpr std::array<TDotSquareProc, kBlendFunctionCount> MakeWideDotSquares(std::index_sequence<I...>) {
+  return {WideDotSquare<std::tuple_element_t<I, ModeList>>()...};
+}
+
 constexpr std::array<TPreparedStamp, kBlendFunctionCount> kWideStamps =
     MakeWideStamps(std::make_index_sequence<kBlendFunctionCount>{});
 constexpr std::array<TStampBlockProc, kBlendFunctionCount> kWideBlocks =
     MakeWideBlocks(std::make_index_sequence<kBlendFunctionCount>{});
+constexpr std::array<TDotSquareProc, kBlendFunctionCount> kWideDotSquares =
+    MakeWideDotSquares(std::make_index_sequence<kBlendFunctionCount>{});
 
 }  // namespace
 
@@ -59,6 +73,10 @@ TPreparedStamp WidePreparedStamp(int index) {
 
 TStampBlockProc WideBlockProc(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kWideBlocks[size_t(index)] : nullptr;
+}
+
+TDotSquareProc WideDotSquareProc(int index) {
+  return index >= 0 && index < kBlendFunctionCount ? kWideDotSquares[size_t(index)] : nullptr;
 }
 
 }  // namespace plumavo::blend

@@ -19,6 +19,7 @@
 #endif
 
 #include "render/blend/blend_modes.h"
+#include "render/blend/dot_square.h"
 #include "render/brushes/brush_library.h"
 #include "render/ifs/shape_maps.h"
 #include "surface/splat.h"
@@ -84,77 +85,24 @@ int32_t DiffusionDepths(const Project& p, int32_t subCount, std::vector<int32_t>
   return std::max(0, kHistory - 1 - deepest);
 }
 
-#if defined(__SSE2__)
-// Half LowHalf of `low` and half HighHalf of `high`, factor and term alike.
-template <int LowHalf, int HighHalf>
-SplatTerms Halves(const SplatTerms& low, const SplatTerms& high) {
-  const auto pick = [](__m128i a, __m128i b) {
-    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), LowHalf | HighHalf << 1));
-  };
-  return {pick(low.f, high.f), pick(low.t, high.t)};
-}
-#endif
-
 // The K x K splats of an antialiased dot into a cleared (K + 1) x (K + 1)
-// square, built pixel by pixel instead of splat by splat. When the K splat
-// positions of each axis sit exactly 256 apart from a first one in 0..255,
-// every splat has the same four weights, and square pixel (i, j) receives, in
-// splat order, w11 from splat (i-1, j-1), w10 from (i-1, j), w01 from (i, j-1)
-// and w00 from (i, j), where those splats exist. So the nine kinds of pixel
-// (first, inner or last column, times the same for rows) each get one chain
-// of blends onto 0, and the result equals splatting one by one. False, with
-// nothing written, when a position breaks the pattern (a negative fraction,
-// one rounding to 256, or float rounding of fraction + d nudging one splat by
-// a 256th); the caller then splats one by one.
+// square, built at once for a regular dot (see blend::RegularDot). False,
+// with nothing written, for any other; the caller then splats one by one.
 bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, const uint8_t* G, TColor32* out) {
-  if (X[0] < 0 || X[0] > 255 || Y[0] < 0 || Y[0] > 255) return false;
-  for (int32_t d = 1; d < K; ++d)
-    if (X[d] != X[0] + 256 * d || Y[d] != Y[0] + 256 * d) return false;
-  const uint32_t fx = uint32_t(X[0]), fy = uint32_t(Y[0]), A = c >> 24;
-#if defined(__SSE2__)
-  // The chains two pixels at a time in eight 16-bit lanes.
-  const __m128i z = _mm_setzero_si128();
-  const __m128i C = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(c)), z);
-  // The four weights (A gx gy) div 65536 in lanes w00, w10, w11, w01: A gx
-  // fits 16 bits, and the high half of its product with gy is the quotient.
-  const __m128i gx =
-      _mm_setr_epi16(int16_t(G[255 - fx]), int16_t(G[fx]), int16_t(G[fx]), int16_t(G[255 - fx]), 0, 0, 0, 0);
-  const __m128i gy =
-      _mm_setr_epi16(int16_t(G[255 - fy]), int16_t(G[255 - fy]), int16_t(G[fy]), int16_t(G[fy]), 0, 0, 0, 0);
-  const __m128i W = _mm_mulhi_epu16(_mm_mullo_epi16(gx, _mm_set1_epi16(int16_t(A))), gy);
-  // Each weight's factor and term worked out once (see SplatTerms), so a
-  // splat is then a multiply, an add and a shift. The weights four lanes
-  // each, two to a register: w00 | w10 and w11 | w01.
-  const SplatTerms first =
-      SplatTermsOf(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0x00), _mm_shufflelo_epi16(W, 0x55)), C);
-  const SplatTerms second =
-      SplatTermsOf(_mm_unpacklo_epi64(_mm_shufflelo_epi16(W, 0xAA), _mm_shufflelo_epi16(W, 0xFF)), C);
-  // kinds[cx][cy], per axis 0: first (only the splat starting there),
-  // 1: inner (both), 2: last (only the splat before). Onto 0 a splat is its
-  // term alone.
-  const __m128i p1 = _mm_srli_epi16(Halves<0, 1>(second, first).t, 8);  // v11, v10: kinds 22, 20
-  const __m128i p2 = _mm_srli_epi16(Halves<1, 0>(second, first).t, 8);  // v01, v00: kinds 02, 00
-  const __m128 a4 = _mm_castsi128_ps(_mm_packus_epi16(p1, p2));         // k22 k20 k02 k00
-  TColor32* row = out;
+  if (!blend::RegularDot(X, Y, K)) return false;
+  const uint32_t fx = uint32_t(X[0]), fy = uint32_t(Y[0]);
   const int32_t side = K + 1;
+#if defined(__SSE2__)
+  const blend::DotSquareKinds kinds(fx, fy, c, G);
+  TColor32* row = out;
   if (K == 1) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_shuffle_epi32(_mm_castps_si128(a4), _MM_SHUFFLE(0, 2, 1, 3)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + side),
-                     _mm_shuffle_epi32(_mm_castps_si128(a4), _MM_SHUFFLE(1, 3, 0, 2)));
+    const __m128i corners = kinds.Corners();  // k22 k20 k02 k00
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_shuffle_epi32(corners, _MM_SHUFFLE(0, 2, 1, 3)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + side), _mm_shuffle_epi32(corners, _MM_SHUFFLE(1, 3, 0, 2)));
     return true;
   }
-  const SplatTerms both00 = Halves<0, 0>(first, first);
-  const __m128i q = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(p1), _mm_castsi128_pd(p2), 1));  // v10, v01
-  const __m128i s2a = SplatWith(q, both00);                                                           // k10, k01
-  const __m128i s2b = SplatWith(_mm_unpacklo_epi64(p1, p1), Halves<1, 1>(first, second));             // k21, k12
-  const __m128i k11 = SplatWith(SplatWith(s2b, Halves<1, 1>(second, second)), both00);
-  const __m128 b4 = _mm_castsi128_ps(_mm_packus_epi16(s2a, s2b));  // k10 k01 k21 k12
-  const __m128 c4 = _mm_castsi128_ps(_mm_packus_epi16(k11, z));    // k11
-  // Each row as (first, inner, inner, last).
-  const __m128i rows[3] = {
-      _mm_shuffle_epi32(_mm_castps_si128(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(0, 0, 1, 3))), _MM_SHUFFLE(1, 3, 2, 0)),
-      _mm_shuffle_epi32(_mm_castps_si128(_mm_shuffle_ps(b4, c4, _MM_SHUFFLE(0, 0, 2, 1))), _MM_SHUFFLE(1, 3, 2, 0)),
-      _mm_shuffle_epi32(_mm_castps_si128(_mm_shuffle_ps(a4, b4, _MM_SHUFFLE(3, 3, 0, 2))), _MM_SHUFFLE(1, 3, 2, 0))};
+  __m128i rows[3];
+  kinds.Rows(rows);
   // Each row goes out in the widths the row kernels read it back in (four,
   // two, one pixels), so that the reads are served from the stores.
   for (int32_t j = 0; j <= K; ++j, row += side) {
@@ -174,7 +122,7 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   }
   return true;
 #else
-  const SplatWeights sw = SplatWeightsAt(fx, fy, A, G);
+  const SplatWeights sw = SplatWeightsAt(fx, fy, c >> 24, G);
   const uint32_t w00 = sw.w00, w10 = sw.w10, w11 = sw.w11, w01 = sw.w01;
   TColor32 kinds[3][3];
   TColor32 v11 = 0, v10 = 0, v01 = 0, v00 = 0;
@@ -205,7 +153,7 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   kinds[1][1] = e;
   for (int32_t j = 0; j <= K; ++j) {
     const int cy = j == 0 ? 0 : (j == K ? 2 : 1);
-    TColor32* row = out + j * (K + 1);
+    TColor32* row = out + j * side;
     row[0] = kinds[0][cy];
     for (int32_t i = 1; i < K; ++i) row[i] = kinds[1][cy];
     row[K] = kinds[2][cy];
@@ -711,7 +659,8 @@ class Stamper {
 
   // The splats of the dot into a cleared square of side K + 1 (room for the
   // splat's spill), then the square through the blend mode. Each call has its
-  // own square, so threads never share one.
+  // own square, so threads never share one. A regular 3-pixel dot with
+  // nothing to clip goes to its kernel, which keeps the square in registers.
   template <int32_t K>
   [[gnu::noinline]] void StampDotSplatMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
                                           int32_t hi) const {
@@ -721,6 +670,15 @@ class Stamper {
     int32_t X[3], Y[3];
     FixedRow(vx - tx, K, X);
     FixedRow(vy - ty, K, Y);
+    if constexpr (K == 3) {
+      const int32_t qx = int32_t(tx), qy = int32_t(ty);
+      if (plan.DotSquare && qx >= 0 && qx <= width_ - side && qy >= lo && qy <= hi - side &&
+          blend::RegularDot(X, Y, K)) {
+        plan.DotSquare(bits_ + size_t(qy) * size_t(width_) + size_t(qx), width_, uint32_t(X[0]), uint32_t(Y[0]),
+                       plan.Color, gamma_, plan.Master);
+        return;
+      }
+    }
     alignas(16) TColor32 square[16];
     if (!BuildDotSquare(X, Y, K, plan.Color, gamma_, square)) {
       std::fill_n(square, size_t(side) * size_t(side), TColor32(0));
@@ -1191,6 +1149,7 @@ void TRenderer::PlanStamps(const Project& p, int32_t subCount) {
         plan.Kind = aa ? StampKind::DotSplatMix : StampKind::DotFillMix;
         plan.Brush = &b;
         plan.Block = StampBlockProcFor(f.BlendingMode);
+        if (aa && plan.K == 3) plan.DotSquare = DotSquareProcFor(f.BlendingMode);
         plan.Master = b.MasterAlpha;
         // The scratch square of an aliased dot is the plain colour at every
         // stamp, so it is filled once here.

@@ -67,6 +67,8 @@ struct StampPlan {
   StampKind Kind = StampKind::None;
   TStampProc Proc = nullptr;
   TStampBlockProc Block = nullptr;  // dots in a blend mode, away from the edges
+  // Antialiased 3-pixel dots in a blend mode, regular and away from the edges.
+  TDotSquareProc DotSquare = nullptr;
   // Image brushes drawn through a blend mode (dmCustom): the brush prepared
   // for this render, with its kernel (nullptr when the mode draws nothing)
   // and what that reads of it. Proc draws the others.

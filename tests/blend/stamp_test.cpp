@@ -377,6 +377,60 @@ TEST_P(BlockKernelTest, SamePixelsAsDraw) {
 
 INSTANTIATE_TEST_SUITE_P(AllModes, BlockKernelTest, testing::Range(1, kBlendFunctionCount), BlendIndexName);
 
+// The dot-square kernels: a 3-pixel antialiased dot's nine splats, made into
+// a 4 x 4 square with the bitmap's own SplatPixel and drawn through the mode,
+// against the kernel that builds the square itself and blends it straight
+// from registers. The fractions cover both ends of a pixel and the middle,
+// where the weights run out to 0 or reach their largest; the colours an
+// opaque one, a half-transparent one and a nearly transparent one.
+class DotSquareKernelTest : public testing::TestWithParam<int> {};
+
+TEST_P(DotSquareKernelTest, SamePixelsAsSplatsDrawnThroughTheMode) {
+  const int index = GetParam();
+  std::mt19937 rng(uint32_t(index + 5000));
+  struct Fraction {
+    uint32_t fx, fy;
+  };
+  const Fraction kFractions[] = {{0, 0}, {255, 255}, {0, 255}, {128, 128}, {1, 254}, {77, 3}, {200, 131}};
+  const TColor32 kColours[] = {0xFF2060C0u, 0x80F0A010u, 0x01FFFFFFu, 0xFF000000u};
+  TBitmap32 base(9, 8);
+  for (int round = 0; round < 4; ++round) {
+    Fill(base, rng);
+    for (const TColor32 c : kColours)
+      for (const Fraction& f : kFractions)
+        for (uint8_t master : {uint8_t(255), uint8_t(90), uint8_t(0)}) {
+          TBitmap32 square(4, 4);
+          square.Clear(0);
+          for (int32_t dx = 0; dx < 3; ++dx)
+            for (int32_t dy = 0; dy < 3; ++dy)
+              square.SplatPixel(float(f.fx) / 256.0f + float(dx), float(f.fy) / 256.0f + float(dy), c);
+          square.DrawMode = dmCustom;
+          square.OnPixelCombine = BlendModeFunction(index);
+          square.MasterAlpha = master;
+          TBitmap32 viaDraw(base);
+          viaDraw.Draw(3, 2, square);
+          for (const blend::KernelSet set : kKernelSets) {
+            const TDotSquareProc kernel = DotSquareProcFor(index, set);
+            ASSERT_NE(kernel, nullptr) << KernelSetName(set) << " kernels";
+            TBitmap32 viaKernel(base);
+            kernel(&viaKernel.Pixel(3, 2), viaKernel.Width(), f.fx, f.fy, c, SplatGammaTable(), master);
+            for (int32_t y = 0; y < base.Height(); ++y)
+              for (int32_t x = 0; x < base.Width(); ++x)
+                ASSERT_EQ(viaKernel.Pixel(x, y), viaDraw.Pixel(x, y))
+                    << KernelSetName(set) << " kernels, colour " << std::hex << c << std::dec << ", fractions " << f.fx
+                    << "," << f.fy << ", master " << int(master) << ", pixel " << x << "," << y;
+          }
+        }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, DotSquareKernelTest, testing::Range(1, kBlendFunctionCount), BlendIndexName);
+
+TEST(DotSquareKernel, NoneForAnIndexWithoutAMode) {
+  for (const int index : {-1, kBlendFunctionCount, 1000})
+    EXPECT_EQ(DotSquareProcFor(index), nullptr) << "index " << index;
+}
+
 TEST(StampKernel, NotifiesOnceWhenSomethingLandsAndNeverWhenClippedAway) {
   TBitmap32 dst(4, 4), src(2, 2);
   src.Clear(0xFF112233u);

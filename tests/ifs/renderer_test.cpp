@@ -23,6 +23,7 @@ using Quad = std::array<Vertex, 4>;
 constexpr int kMultiply = 1;
 constexpr int kScreen = 2;
 constexpr int kDifference = 15;
+constexpr int kHue = 24;
 constexpr TColor32 kWhite = 0xFFFFFFFFu;
 
 // A canvas whose pixels all differ, so that every blend mode shows.
@@ -197,6 +198,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DotRow{"Antialiased1x1MultiplyNegativeFraction", true, 0, kMultiply, 255, 0.3f, 5.25f},
                       DotRow{"Antialiased3x3ScreenOpacity90", true, 2, kScreen, 90, 30.77f, 12.1f},
                       DotRow{"Antialiased2x2Difference", true, 1, kDifference, 255, 39.6f, 3.4f},
+                      // 3-pixel blend-mode dots whose square ends on the layer's last
+                      // column and row, and one a column further, which is clipped.
+                      DotRow{"Antialiased3x3MultiplyEndingOnTheLastColumnAndRow", true, 2, kMultiply, 255, 37.6f, 27.9f},
+                      DotRow{"Antialiased3x3MultiplyOneColumnPastTheEdge", true, 2, kMultiply, 255, 38.6f, 27.9f},
+                      DotRow{"Antialiased3x3HueHalfOpacity", true, 2, kHue, 128, 20.4f, 14.6f},
                       DotRow{"Aliased1x1Screen", false, 0, kScreen, 255, 10.5f, 10.5f},
                       DotRow{"Aliased3x3DifferenceHalfOpacity", false, 2, kDifference, 128, -0.2f, 3.3f},
                       // x - L = 0.392578125 + 2^-23: the third splat's offset, rounded in
