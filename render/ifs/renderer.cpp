@@ -540,6 +540,7 @@ class Stamper {
         return;
       case StampKind::DotPut: StampDotPut(plan, pt, lo, hi); return;
       case StampKind::DotSplatMix:
+        if (plan.DotSquare) return StampDotSquare(plan, pt, lo, hi);
         ForDotSide(plan.K, [&](auto k) { StampDotSplatMix<decltype(k)::value>(plan, pt, lo, hi); });
         return;
       case StampKind::DotFillMix: StampDotFillMix(plan, pt, lo, hi); return;
@@ -657,10 +658,29 @@ class Stamper {
       }
   }
 
+  // A 3-pixel dot in a blend mode with a dot-square kernel: a regular dot
+  // with nothing to clip goes to the kernel, which keeps the square in
+  // registers, any other to StampDotSplatMix. Apart from that, so that the
+  // common case does without its stack frame and saved registers (1.4 % of
+  // scene b).
+  [[gnu::noinline]] void StampDotSquare(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
+                                        int32_t hi) const {
+    constexpr int32_t K = 3, side = K + 1;
+    const float vx = pt.x - plan.L, vy = pt.y - plan.L;
+    const float tx = Trunc(vx), ty = Trunc(vy);
+    const int32_t qx = int32_t(tx), qy = int32_t(ty);
+    int32_t X[3], Y[3];
+    FixedRow(vx - tx, K, X);
+    FixedRow(vy - ty, K, Y);
+    if (qx >= 0 && qx <= width_ - side && qy >= lo && qy <= hi - side && blend::RegularDot(X, Y, K))
+      return plan.DotSquare(bits_ + size_t(qy) * size_t(width_) + size_t(qx), width_, uint32_t(X[0]), uint32_t(Y[0]),
+                            plan.Color, gamma_, plan.Master);
+    StampDotSplatMix<K>(plan, pt, lo, hi);
+  }
+
   // The splats of the dot into a cleared square of side K + 1 (room for the
   // splat's spill), then the square through the blend mode. Each call has its
-  // own square, so threads never share one. A regular 3-pixel dot with
-  // nothing to clip goes to its kernel, which keeps the square in registers.
+  // own square, so threads never share one.
   template <int32_t K>
   [[gnu::noinline]] void StampDotSplatMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
                                           int32_t hi) const {
@@ -670,15 +690,6 @@ class Stamper {
     int32_t X[3], Y[3];
     FixedRow(vx - tx, K, X);
     FixedRow(vy - ty, K, Y);
-    if constexpr (K == 3) {
-      const int32_t qx = int32_t(tx), qy = int32_t(ty);
-      if (plan.DotSquare && qx >= 0 && qx <= width_ - side && qy >= lo && qy <= hi - side &&
-          blend::RegularDot(X, Y, K)) {
-        plan.DotSquare(bits_ + size_t(qy) * size_t(width_) + size_t(qx), width_, uint32_t(X[0]), uint32_t(Y[0]),
-                       plan.Color, gamma_, plan.Master);
-        return;
-      }
-    }
     alignas(16) TColor32 square[16];
     if (!BuildDotSquare(X, Y, K, plan.Color, gamma_, square)) {
       std::fill_n(square, size_t(side) * size_t(side), TColor32(0));
@@ -716,9 +727,10 @@ class Stamper {
   int32_t dotSide_;
 };
 
-// A point keeps its stripes' groups as bits of a 16-bit word.
+// A point's stripes' groups are kept as bits of a 16-bit word.
+using GroupBits = uint16_t;
 constexpr int32_t kMaxStripeGroups = 16;
-static_assert(kMaxStripeGroups <= std::numeric_limits<decltype(Point::groupBits)>::digits);
+static_assert(kMaxStripeGroups <= std::numeric_limits<GroupBits>::digits);
 
 // Stripes of rows, in groups taken in turn (stripe k is in group k mod the
 // number of groups). Threads share the stamping by groups, so a row is only
@@ -750,9 +762,12 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   return {shift, images ? kMaxStripeGroups : 4, !images};
 }
 
-// Marks the stripes a point may touch, for the two threads that share them,
-// and adds the rows it stamps to the work of its first stripe's group.
-[[gnu::always_inline]] inline void MarkStripes(Point& pt, const Stamper& stamper, StripeLayout stripes, int64_t* work) {
+// Marks the stripes a point may touch and their groups, for the two threads
+// that share them, and adds the rows it stamps to the work of its first
+// stripe's group.
+[[gnu::always_inline]] inline void MarkStripes(Point& pt, GroupBits& groups, const Stamper& stamper,
+                                               StripeLayout stripes, int64_t* work) {
+  groups = 0;
   int32_t top, rows;
   stamper.Extent(pt, top, rows);
   const int32_t end = std::min(top + rows, stamper.Height());
@@ -771,7 +786,7 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   const uint32_t at = uint32_t(first) & uint32_t(stripes.groups - 1);
   work[at] += end - top;
   const uint64_t twice = uint64_t(run) << at;
-  pt.groupBits = uint16_t(pt.groupBits | ((twice | twice >> stripes.groups) & all));
+  groups = GroupBits((twice | twice >> stripes.groups) & all);
 }
 
 // Returns once `value` no longer holds `old`. The waits here are mostly a
@@ -803,8 +818,9 @@ void WaitWhile(const std::atomic<int32_t>& value, int32_t old) {
 template <class StartCanvas>
 class SharedStamping {
  public:
-  SharedStamping(const Point* points, const Stamper& stamper, StripeLayout stripes, const StartCanvas& startCanvas)
-      : points_(points), stamper_(stamper), stripes_(stripes), startCanvas_(startCanvas) {
+  SharedStamping(const Point* points, const GroupBits* groupBits, const Stamper& stamper, StripeLayout stripes,
+                 const StartCanvas& startCanvas)
+      : points_(points), groupBits_(groupBits), stamper_(stamper), stripes_(stripes), startCanvas_(startCanvas) {
     std::iota(order_.begin(), order_.end(), 0);
   }
 
@@ -870,7 +886,7 @@ class SharedStamping {
   // the rows lo .. hi - 1 of that stripe.
   template <class Fn>
   void InGroup(int32_t i, int32_t g, const Fn& fn) const {
-    if ((points_[i].groupBits >> g & 1u) != 0) ForStripesOf(i, g, fn);
+    if ((groupBits_[i] >> g & 1u) != 0) ForStripesOf(i, g, fn);
   }
   // The same for a point known to be in group g.
   template <class Fn>
@@ -906,7 +922,7 @@ class SharedStamping {
       int32_t n = 0;
       for (int32_t k = i; k < end; ++k) {
         picked[n] = k;
-        n += int32_t(points_[k].groupBits >> g & 1u);
+        n += int32_t(groupBits_[k] >> g & 1u);
       }
       for (int32_t m = 0; m < n; ++m) {
         const int32_t k = picked[m];
@@ -925,6 +941,7 @@ class SharedStamping {
   }
 
   const Point* points_;
+  const GroupBits* groupBits_;
   const Stamper& stamper_;
   StripeLayout stripes_;
   const StartCanvas& startCanvas_;
@@ -1002,12 +1019,14 @@ typename Orbit<MapFn>::Result StampAsTheOrbitGoes(const typename Orbit<MapFn>::S
 template <class MapFn, class StartCanvas>
 typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Setup& setup, const Stamper& stamper,
                                                  int32_t loops, const StartCanvas& startCanvas, StripeLayout stripes,
-                                                 std::vector<Point>& pointStore, std::unique_ptr<TStampWorker>& worker,
-                                                 bool withHelper) {
+                                                 std::vector<Point>& pointStore, std::vector<GroupBits>& groupStore,
+                                                 std::unique_ptr<TStampWorker>& worker, bool withHelper) {
   Orbit<MapFn> orbit(setup);
   if (pointStore.size() < size_t(loops)) pointStore.resize(size_t(loops));
+  if (groupStore.size() < size_t(loops)) groupStore.resize(size_t(loops));
   Point* const points = pointStore.data();
-  SharedStamping sharing(points, stamper, stripes, startCanvas);
+  GroupBits* const groupBits = groupStore.data();
+  SharedStamping sharing(points, groupBits, stamper, stripes, startCanvas);
   if (withHelper && !worker) worker = std::make_unique<TStampWorker>();
   const bool helped = withHelper && worker->Start(&decltype(sharing)::RunSecondOf, &sharing);
   // The points' memory was last read by both threads. Written point by point
@@ -1029,7 +1048,7 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
     for (const int32_t stop = std::min(loops, j + kBatch); j < stop; ++j) {
       count += orbit.Step(j, points[count]) ? 1 : 0;
     }
-    for (int32_t i = first; i < count; ++i) MarkStripes(points[i], stamper, stripes, work.data());
+    for (int32_t i = first; i < count; ++i) MarkStripes(points[i], groupBits[i], stamper, stripes, work.data());
     if (helped) sharing.Publish(count);
   }
   sharing.TakeLargestFirst(work.data());
@@ -1204,7 +1223,7 @@ void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32
       size_t(layer.Width()) * size_t(layer.Height()) * sizeof(TColor32) <= kCachedLayerBytes
           ? StampAsTheOrbitGoes<MapFn>(setup, stamper, loops, startCanvas)
           : StampAfterTheOrbit<MapFn>(setup, stamper, loops, startCanvas, LayOutStripes(plans_, layer.Height()),
-                                      points_, worker_, HelperPays(plans_, loops));
+                                      points_, groupBits_, worker_, HelperPays(plans_, loops));
   Generator.Seed = result.Seed;
   history_ = result.History;
   if (!keepsAlpha) layer.ResetAlpha();

@@ -92,9 +92,8 @@ struct StampPlan {
 struct StampPoint {
   float x, y;
   int32_t j, shape;
-  // Large layers: the groups of the stripes of rows it may touch, as bits,
-  // and the first and last of those stripes.
-  uint16_t groupBits;
+  // Large layers: the first and last stripe of rows it may touch. (Their
+  // groups are kept apart, see TRenderer::groupBits_.)
   uint8_t firstStripe, lastStripe;
 };
 
@@ -181,8 +180,12 @@ class TRenderer {
   std::vector<int32_t> depth_;
   std::vector<TFloatMatrix> subMatrices_;
   std::vector<uint8_t> subValid_;
-  // Large layers: the points of a render, stamped afterwards by two threads.
+  // Large layers: the points of a render, stamped afterwards by two threads,
+  // and beside them the groups of stripes each point may touch, as bits. Each
+  // group's pass picks its points out of all of them, and reads only this
+  // short array to do so, where it read every point's whole record.
   std::vector<ifs_detail::StampPoint> points_;
+  std::vector<uint16_t> groupBits_;
   std::unique_ptr<TStampWorker> worker_;
   int32_t firstDiffusionEntry_ = kMapHistoryLength - 1;
   TRenderStats stats_;
