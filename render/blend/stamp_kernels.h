@@ -394,7 +394,7 @@ void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TCol
   }
 #endif
   alignas(16) TColor32 square[16];
-  for (int32_t j = 0; j < 4; ++j)
+  for (ptrdiff_t j = 0; j < 4; ++j)
     _mm_store_si128(reinterpret_cast<__m128i*>(square + 4 * j), rows[j == 0 ? 0 : (j == 3 ? 2 : 1)]);
   BlockLoop<Row>(d, stride, square, 4, 4, 4, master);
 }
