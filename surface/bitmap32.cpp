@@ -103,6 +103,20 @@ const uint8_t* SplatGammaTable() {
   return table.data();
 }
 
+const SplatGammaLanes& SplatGammaLanesTable() {
+  static const SplatGammaLanes lanes = [] {
+    const uint8_t* G = SplatGammaTable();
+    SplatGammaLanes t{};
+    for (size_t f = 0; f < 256; ++f) {
+      const uint16_t low = G[255 - f], high = G[f];
+      t.x[f][0] = low, t.x[f][1] = high, t.x[f][2] = high, t.x[f][3] = low;
+      t.y[f][0] = low, t.y[f][1] = low, t.y[f][2] = high, t.y[f][3] = high;
+    }
+    return t;
+  }();
+  return lanes;
+}
+
 TBitmap32::TBitmap32(const TBitmap32& other)
     : DrawMode(other.DrawMode),
       CombineMode(other.CombineMode),

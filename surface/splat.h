@@ -26,6 +26,17 @@ struct SplatTarget {
   explicit SplatTarget(TBitmap32& b) : SplatTarget(b.Bits(), b.Width(), b.Height()) {}
 };
 
+// SplatGammaTable's values G laid out for the four weights of a splat, in the
+// lanes w00, w10, w11, w01 (see SplatWeightsAt): for a fraction f, x[f] holds
+// G[255 - f], G[f], G[f], G[255 - f] and y[f] holds G[255 - f], G[255 - f],
+// G[f], G[f]. The wide dot code loads each in one go, where gathering four
+// table bytes into lanes was a fifth of a blend-mode dot's instructions.
+struct SplatGammaLanes {
+  alignas(8) uint16_t x[256][4];
+  alignas(8) uint16_t y[256][4];
+};
+const SplatGammaLanes& SplatGammaLanesTable();
+
 // One of the four: weight 0 leaves the pixel, 255 replaces it.
 inline void SplatOne(TColor32& b, TColor32 c, uint32_t w) {
   if (w == 0) return;

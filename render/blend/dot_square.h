@@ -29,7 +29,7 @@ inline bool RegularDot(const int32_t* X, const int32_t* Y, int32_t K) {
 
 #if PLUMAVO_BLEND_SSE2
 // The pixels of a regular dot's square, at first fractions fx, fy (0..255),
-// colour c and gamma table G. Square pixel (i, j) receives, in splat order,
+// colour c and the gamma table's lanes. Square pixel (i, j) receives, in splat order,
 // w11 from splat (i-1, j-1), w10 from (i-1, j), w01 from (i, j-1) and w00
 // from (i, j), where those splats exist. So the nine kinds of pixel (first,
 // inner or last column, times the same for rows) each get one chain of
@@ -37,15 +37,13 @@ inline bool RegularDot(const int32_t* X, const int32_t* Y, int32_t K) {
 // two pixels at a time in eight 16-bit lanes.
 class DotSquareKinds {
  public:
-  [[gnu::always_inline]] DotSquareKinds(uint32_t fx, uint32_t fy, TColor32 c, const uint8_t* G) {
+  [[gnu::always_inline]] DotSquareKinds(uint32_t fx, uint32_t fy, TColor32 c, const SplatGammaLanes& gamma) {
     const uint32_t A = c >> 24;
     const __m128i C = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(c)), _mm_setzero_si128());
     // The four weights (A gx gy) div 65536 in lanes w00, w10, w11, w01: A gx
     // fits 16 bits, and the high half of its product with gy is the quotient.
-    const __m128i gx =
-        _mm_setr_epi16(int16_t(G[255 - fx]), int16_t(G[fx]), int16_t(G[fx]), int16_t(G[255 - fx]), 0, 0, 0, 0);
-    const __m128i gy =
-        _mm_setr_epi16(int16_t(G[255 - fy]), int16_t(G[255 - fy]), int16_t(G[fy]), int16_t(G[fy]), 0, 0, 0, 0);
+    const __m128i gx = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gamma.x[fx & 255u]));
+    const __m128i gy = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(gamma.y[fy & 255u]));
     const __m128i W = _mm_mulhi_epu16(_mm_mullo_epi16(gx, _mm_set1_epi16(int16_t(A))), gy);
     // Each weight's factor and term worked out once (see SplatTerms), so a
     // splat is then a multiply, an add and a shift. The weights four lanes
@@ -59,6 +57,24 @@ class DotSquareKinds {
     p2_ = _mm_srli_epi16(Halves<1, 0>(second_, first_).t, 8);  // v01, v00: kinds 02, 00
   }
 
+  // The pixels of a 4 x 4 square (a 3-pixel dot's) in 16-bit lanes, as the
+  // wide blends take two rows of four: lanes[0], lanes[1] hold the first
+  // two pixels of rows 0 and 1 (k00 k10, k01 k11), lanes[2], lanes[3] their
+  // last two (k10 k20, k11 k21); rows 2 and 3 are lanes[1], lanes[4]
+  // (k02 k12) and lanes[3], lanes[5] (k12 k22). Each channel is at most 255,
+  // so these are exactly the bytes of Rows widened, without the packing
+  // into bytes and the widening back.
+  void LanesOfFour(__m128i lanes[6]) const {
+    __m128i s2a, s2b, k11;
+    Inner(s2a, s2b, k11);
+    lanes[0] = Pick<1>(p2_, s2a);             // k00 k10
+    lanes[1] = Pick<1>(s2a, k11);             // k01 k11
+    lanes[2] = Pick<2>(s2a, p1_);             // k10 k20
+    lanes[3] = _mm_unpacklo_epi64(k11, s2b);  // k11 k21
+    lanes[4] = Pick<2>(p2_, s2b);             // k02 k12
+    lanes[5] = Pick<1>(s2b, p1_);             // k12 k22
+  }
+
   // The corner kinds as pixels: k22, k20, k02, k00.
   __m128i Corners() const { return _mm_packus_epi16(p1_, p2_); }
 
@@ -66,11 +82,8 @@ class DotSquareKinds {
   // inner, last) pixel: the first row, any inner one, the last.
   void Rows(__m128i rows[3]) const {
     const __m128 a4 = _mm_castsi128_ps(Corners());  // k22 k20 k02 k00
-    const SplatTerms both00 = Halves<0, 0>(first_, first_);
-    const __m128i q = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(p1_), _mm_castsi128_pd(p2_), 1));  // v10, v01
-    const __m128i s2a = SplatWith(q, both00);                                                             // k10, k01
-    const __m128i s2b = SplatWith(_mm_unpacklo_epi64(p1_, p1_), Halves<1, 1>(first_, second_));           // k21, k12
-    const __m128i k11 = SplatWith(SplatWith(s2b, Halves<1, 1>(second_, second_)), both00);
+    __m128i s2a, s2b, k11;
+    Inner(s2a, s2b, k11);
     const __m128 b4 = _mm_castsi128_ps(_mm_packus_epi16(s2a, s2b));                  // k10 k01 k21 k12
     const __m128 c4 = _mm_castsi128_ps(_mm_packus_epi16(k11, _mm_setzero_si128()));  // k11
     rows[0] =
@@ -82,13 +95,25 @@ class DotSquareKinds {
   }
 
  private:
+  // The kinds other than the corners, two to a register: s2a = k10 k01,
+  // s2b = k21 k12, and k11 in the low half of k11.
+  void Inner(__m128i& s2a, __m128i& s2b, __m128i& k11) const {
+    const SplatTerms both00 = Halves<0, 0>(first_, first_);
+    s2a = SplatWith(Pick<1>(p1_, p2_), both00);  // v10 v01, then w00
+    s2b = SplatWith(_mm_unpacklo_epi64(p1_, p1_), Halves<1, 1>(first_, second_));
+    k11 = SplatWith(SplatWith(s2b, Halves<1, 1>(second_, second_)), both00);
+  }
+
+  // Half Imm & 1 of `low` and half Imm >> 1 of `high`.
+  template <int Imm>
+  static __m128i Pick(__m128i low, __m128i high) {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(low), _mm_castsi128_pd(high), Imm));
+  }
+
   // Half LowHalf of `low` and half HighHalf of `high`, factor and term alike.
   template <int LowHalf, int HighHalf>
   static SplatTerms Halves(const SplatTerms& low, const SplatTerms& high) {
-    const auto pick = [](__m128i a, __m128i b) {
-      return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), LowHalf | HighHalf << 1));
-    };
-    return {pick(low.f, high.f), pick(low.t, high.t)};
+    return {Pick<LowHalf | HighHalf << 1>(low.f, high.f), Pick<LowHalf | HighHalf << 1>(low.t, high.t)};
   }
 
   SplatTerms first_, second_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "surface/bitmap32.h"
+#include "surface/splat.h"
 
 namespace plumavo {
 
@@ -97,9 +98,9 @@ TStampBlockProc StampBlockProcFor(int blendIndex, blend::KernelSet set = blend::
 // square of its nine splats of colour c, at fractions fx, fy (0..255) and
 // the 256ths one and two pixels on, blended onto d (rows `stride` apart)
 // with master alpha `master`: exactly what building that square and stamping
-// it with the block kernel gives. gamma is the splats' gamma table.
-using TDotSquareProc = void (*)(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c, const uint8_t* gamma,
-                                uint32_t master);
+// it with the block kernel gives. gamma is SplatGammaLanesTable().
+using TDotSquareProc = void (*)(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c,
+                                const SplatGammaLanes& gamma, uint32_t master);
 // The dot-square kernel of blend mode `blendIndex`; nullptr for an index
 // without a combine function, and in builds for processors without SSE2.
 TDotSquareProc DotSquareProcFor(int blendIndex, blend::KernelSet set = blend::KernelSet::Best);

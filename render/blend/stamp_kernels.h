@@ -336,16 +336,18 @@ struct CustomRow<Mode> {
   // Rows of four pixels at d and d + dStride from s and s + sStride: one row
   // in each half of the register, so the packing needs no reordering.
   static void TwoRowsOfFour(TColor32* d, int32_t dStride, const TColor32* s, int32_t sStride, uint32_t master) {
-    TwoRowsOfFourFrom(d, dStride, _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(s)), Load4(s + sStride), 1),
-                      master);
+    const __m256i z = _mm256_setzero_si256();
+    const __m256i F = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(s)), Load4(s + sStride), 1);
+    TwoRowsOfFourWidened(d, dStride, _mm256_unpacklo_epi8(F, z), _mm256_unpackhi_epi8(F, z), master);
   }
-  // The same with the two rows of four brush pixels in F, the first in its
-  // low half.
-  static void TwoRowsOfFourFrom(TColor32* d, int32_t dStride, __m256i F, uint32_t master) {
+  // The same with the brush pixels already in 16-bit lanes: fLo holds the
+  // first two pixels of each row (the first row's in the low half), fHi the
+  // last two.
+  static void TwoRowsOfFourWidened(TColor32* d, int32_t dStride, __m256i fLo, __m256i fHi, uint32_t master) {
     const __m256i z = _mm256_setzero_si256(), m = Splat16<V16x2>(int(master));
     const __m256i B = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(d)), Load4(d + dStride), 1);
-    const __m256i lo = Mix(_mm256_unpacklo_epi8(F, z), _mm256_unpacklo_epi8(B, z), m);
-    const __m256i hi = Mix(_mm256_unpackhi_epi8(F, z), _mm256_unpackhi_epi8(B, z), m);
+    const __m256i lo = Mix(fLo, _mm256_unpacklo_epi8(B, z), m);
+    const __m256i hi = Mix(fHi, _mm256_unpackhi_epi8(B, z), m);
     const __m256i r = _mm256_packus_epi16(lo, hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(r));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + dStride), _mm256_extracti128_si256(r, 1));
@@ -375,24 +377,29 @@ struct CustomRow<Mode> {
 // A 3-pixel antialiased dot with nothing to clip (TDotSquareProc): its
 // 4 x 4 square built from the splat fractions, then through the mode onto d
 // as BlockLoop would blend the square. Where the row form takes two rows of
-// four from a register, the square goes from the builder to the blend in
-// registers; a 3-pixel dot in a blend mode is otherwise mostly the store and
-// reload of its square and the general loop's dispatch.
+// four in 16-bit lanes, the square goes from the builder to the blend in
+// registers and in the lanes both work in; a 3-pixel dot in a blend mode was
+// otherwise mostly the store and reload of its square, its packing into
+// bytes and widening back, and the general loop's dispatch.
 template <class Row>
-void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c, const uint8_t* gamma,
+void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c, const SplatGammaLanes& gamma,
                      uint32_t master) {
-  __m128i rows[3];
-  DotSquareKinds(fx, fy, c, gamma).Rows(rows);
+  const DotSquareKinds kinds(fx, fy, c, gamma);
 #if defined(__AVX2__)
-  if constexpr (requires(__m256i F) { Row::TwoRowsOfFourFrom(d, stride, F, master); }) {
+  if constexpr (requires(__m256i F) { Row::TwoRowsOfFourWidened(d, stride, F, F, master); }) {
+    __m128i lanes[6];
+    kinds.LanesOfFour(lanes);
     const auto pair = [](__m128i low, __m128i high) {
       return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
     };
-    Row::TwoRowsOfFourFrom(d, stride, pair(rows[0], rows[1]), master);
-    Row::TwoRowsOfFourFrom(d + 2 * ptrdiff_t(stride), stride, pair(rows[1], rows[2]), master);
+    Row::TwoRowsOfFourWidened(d, stride, pair(lanes[0], lanes[1]), pair(lanes[2], lanes[3]), master);
+    Row::TwoRowsOfFourWidened(d + 2 * ptrdiff_t(stride), stride, pair(lanes[1], lanes[4]), pair(lanes[3], lanes[5]),
+                              master);
     return;
   }
 #endif
+  __m128i rows[3];
+  kinds.Rows(rows);
   alignas(16) TColor32 square[16];
   for (ptrdiff_t j = 0; j < 4; ++j)
     _mm_store_si128(reinterpret_cast<__m128i*>(square + 4 * j), rows[j == 0 ? 0 : (j == 3 ? 2 : 1)]);

@@ -88,12 +88,14 @@ int32_t DiffusionDepths(const Project& p, int32_t subCount, std::vector<int32_t>
 // The K x K splats of an antialiased dot into a cleared (K + 1) x (K + 1)
 // square, built at once for a regular dot (see blend::RegularDot). False,
 // with nothing written, for any other; the caller then splats one by one.
-bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, const uint8_t* G, TColor32* out) {
+bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, const uint8_t* G,
+                    const SplatGammaLanes& gammaLanes, TColor32* out) {
   if (!blend::RegularDot(X, Y, K)) return false;
   const uint32_t fx = uint32_t(X[0]), fy = uint32_t(Y[0]);
   const int32_t side = K + 1;
 #if defined(__SSE2__)
-  const blend::DotSquareKinds kinds(fx, fy, c, G);
+  (void)G;
+  const blend::DotSquareKinds kinds(fx, fy, c, gammaLanes);
   TColor32* row = out;
   if (K == 1) {
     const __m128i corners = kinds.Corners();  // k22 k20 k02 k00
@@ -122,6 +124,7 @@ bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, c
   }
   return true;
 #else
+  (void)gammaLanes;
   const SplatWeights sw = SplatWeightsAt(fx, fy, c >> 24, G);
   const uint32_t w00 = sw.w00, w10 = sw.w10, w11 = sw.w11, w01 = sw.w01;
   TColor32 kinds[3][3];
@@ -514,6 +517,7 @@ class Stamper {
         height_(layer.Height()),
         counter_(counter),
         gamma_(SplatGammaTable()),
+        gammaLanes_(SplatGammaLanesTable()),
         dotSide_(SharedDotSide(plans)) {}
 
   int32_t Height() const { return height_; }
@@ -659,10 +663,10 @@ class Stamper {
   }
 
   // A 3-pixel dot in a blend mode with a dot-square kernel: a regular dot
-  // with nothing to clip goes to the kernel, which keeps the square in
-  // registers, any other to StampDotSplatMix. Apart from that, so that the
-  // common case does without its stack frame and saved registers (1.4 % of
-  // scene b).
+  // with nothing to clip goes to the kernel (which, in its AVX2 form for the
+  // modes with a vector form, never puts the square in memory), any other
+  // to StampDotSplatMix. Apart from that, so that the common case does
+  // without its stack frame and saved registers (1.4 % of scene b).
   [[gnu::noinline]] void StampDotSquare(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
                                         int32_t hi) const {
     constexpr int32_t K = 3, side = K + 1;
@@ -674,7 +678,7 @@ class Stamper {
     FixedRow(vy - ty, K, Y);
     if (qx >= 0 && qx <= width_ - side && qy >= lo && qy <= hi - side && blend::RegularDot(X, Y, K))
       return plan.DotSquare(bits_ + size_t(qy) * size_t(width_) + size_t(qx), width_, uint32_t(X[0]), uint32_t(Y[0]),
-                            plan.Color, gamma_, plan.Master);
+                            plan.Color, gammaLanes_, plan.Master);
     StampDotSplatMix<K>(plan, pt, lo, hi);
   }
 
@@ -691,7 +695,7 @@ class Stamper {
     FixedRow(vx - tx, K, X);
     FixedRow(vy - ty, K, Y);
     alignas(16) TColor32 square[16];
-    if (!BuildDotSquare(X, Y, K, plan.Color, gamma_, square)) {
+    if (!BuildDotSquare(X, Y, K, plan.Color, gamma_, gammaLanes_, square)) {
       std::fill_n(square, size_t(side) * size_t(side), TColor32(0));
       const SplatTarget st(square, side, side);
       for (int32_t dx = 0; dx < K; ++dx)
@@ -724,11 +728,11 @@ class Stamper {
   int32_t width_, height_;
   uint32_t counter_;
   const uint8_t* gamma_;
+  const SplatGammaLanes& gammaLanes_;
   int32_t dotSide_;
 };
 
-// A point's stripes' groups are kept as bits of a 16-bit word.
-using GroupBits = uint16_t;
+using ifs_detail::GroupBits;
 constexpr int32_t kMaxStripeGroups = 16;
 static_assert(kMaxStripeGroups <= std::numeric_limits<GroupBits>::digits);
 
@@ -1034,9 +1038,10 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
   // core first, and the orbit waited on those lines: 1.7 against 0.9 ms for
   // 100 000 points on the large layer. Cleared in one go, the lines come back
   // in about 60 us, and the orbit's stores then find them in this core's
-  // cache.
+  // cache. The same holds for the group bits beside them (2 % of scene b).
   static_assert(std::is_trivially_copyable_v<Point>);
   std::memset(static_cast<void*>(points), 0, size_t(loops) * sizeof(Point));
+  std::memset(groupBits, 0, size_t(loops) * sizeof(GroupBits));
   // The orbit and the marking in turns of a batch each, as in
   // StampAsTheOrbitGoes: the marking of a batch's points does not wait for
   // the orbit's next step, nor the orbit for the marking.

@@ -97,6 +97,9 @@ struct StampPoint {
   uint8_t firstStripe, lastStripe;
 };
 
+// The groups of stripes a point may touch, as bits.
+using GroupBits = uint16_t;
+
 }  // namespace ifs_detail
 
 // What a render starts from: the composed canvas picture and, when every
@@ -185,7 +188,7 @@ class TRenderer {
   // group's pass picks its points out of all of them, and reads only this
   // short array to do so, where it read every point's whole record.
   std::vector<ifs_detail::StampPoint> points_;
-  std::vector<uint16_t> groupBits_;
+  std::vector<ifs_detail::GroupBits> groupBits_;
   std::unique_ptr<TStampWorker> worker_;
   int32_t firstDiffusionEntry_ = kMapHistoryLength - 1;
   TRenderStats stats_;

@@ -328,6 +328,9 @@ TEST(PreparedBrush, WideKernelsAreInUseWhereTheProcessorHasThem) {
     EXPECT_NE(blend::PreparedModeFor(index, blend::KernelSet::Avx2).stamp,
               blend::PreparedModeFor(index, blend::KernelSet::Baseline).stamp)
         << BlendModeNames()[size_t(index)];
+  for (const int index : {1, 2, 15})  // Multiply, Screen, Difference: 3-pixel dots
+    EXPECT_NE(DotSquareProcFor(index, blend::KernelSet::Avx2), DotSquareProcFor(index, blend::KernelSet::Baseline))
+        << BlendModeNames()[size_t(index)] << " dots";
   if (!blend::SixteenLaneKernelsAvailable())
     GTEST_SKIP() << "no AVX-512 kernels on this build or processor: the baseline and AVX2 kernels were checked";
   EXPECT_NE(blend::PreparedModeFor(24, blend::KernelSet::Best).stamp,
@@ -393,6 +396,8 @@ TEST_P(DotSquareKernelTest, SamePixelsAsSplatsDrawnThroughTheMode) {
   };
   const Fraction kFractions[] = {{0, 0}, {255, 255}, {0, 255}, {128, 128}, {1, 254}, {77, 3}, {200, 131}};
   const TColor32 kColours[] = {0xFF2060C0u, 0x80F0A010u, 0x01FFFFFFu, 0xFF000000u};
+  if (DotSquareProcFor(index, blend::KernelSet::Baseline) == nullptr)
+    GTEST_SKIP() << "no dot-square kernels on this build: its dots take the block kernels";
   TBitmap32 base(9, 8);
   for (int round = 0; round < 4; ++round) {
     Fill(base, rng);
@@ -413,7 +418,7 @@ TEST_P(DotSquareKernelTest, SamePixelsAsSplatsDrawnThroughTheMode) {
             const TDotSquareProc kernel = DotSquareProcFor(index, set);
             ASSERT_NE(kernel, nullptr) << KernelSetName(set) << " kernels";
             TBitmap32 viaKernel(base);
-            kernel(&viaKernel.Pixel(3, 2), viaKernel.Width(), f.fx, f.fy, c, SplatGammaTable(), master);
+            kernel(&viaKernel.Pixel(3, 2), viaKernel.Width(), f.fx, f.fy, c, SplatGammaLanesTable(), master);
             for (int32_t y = 0; y < base.Height(); ++y)
               for (int32_t x = 0; x < base.Width(); ++x)
                 ASSERT_EQ(viaKernel.Pixel(x, y), viaDraw.Pixel(x, y))

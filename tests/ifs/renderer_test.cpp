@@ -199,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DotRow{"Antialiased3x3ScreenOpacity90", true, 2, kScreen, 90, 30.77f, 12.1f},
                       DotRow{"Antialiased2x2Difference", true, 1, kDifference, 255, 39.6f, 3.4f},
                       // 3-pixel blend-mode dots whose square ends on the layer's last
-                      // column and row, and one a column further, which is clipped.
+                      // column and row, and one a column further, which is clipped. Their
+                      // first splats sit 26 and 102 256ths into a pixel, and the second
+                      // and third exactly one and two pixels on, so that the first goes
+                      // to the dot-square kernel.
                       DotRow{"Antialiased3x3MultiplyEndingOnTheLastColumnAndRow", true, 2, kMultiply, 255, 37.6f, 27.9f},
                       DotRow{"Antialiased3x3MultiplyOneColumnPastTheEdge", true, 2, kMultiply, 255, 38.6f, 27.9f},
                       DotRow{"Antialiased3x3HueHalfOpacity", true, 2, kHue, 128, 20.4f, 14.6f},
