@@ -772,6 +772,7 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
 [[gnu::always_inline]] inline void MarkStripes(Point& pt, GroupBits& groups, const Stamper& stamper,
                                                StripeLayout stripes, int64_t* work) {
   groups = 0;
+  pt.groupBits = 0;
   int32_t top, rows;
   stamper.Extent(pt, top, rows);
   const int32_t end = std::min(top + rows, stamper.Height());
@@ -791,6 +792,7 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   work[at] += end - top;
   const uint64_t twice = uint64_t(run) << at;
   groups = GroupBits((twice | twice >> stripes.groups) & all);
+  pt.groupBits = groups;
 }
 
 // Returns once `value` no longer holds `old`. The waits here are mostly a
@@ -890,7 +892,7 @@ class SharedStamping {
   // the rows lo .. hi - 1 of that stripe.
   template <class Fn>
   void InGroup(int32_t i, int32_t g, const Fn& fn) const {
-    if ((groupBits_[i] >> g & 1u) != 0) ForStripesOf(i, g, fn);
+    if ((points_[i].groupBits >> g & 1u) != 0) ForStripesOf(i, g, fn);
   }
   // The same for a point known to be in group g.
   template <class Fn>

@@ -92,13 +92,14 @@ struct StampPlan {
 struct StampPoint {
   float x, y;
   int32_t j, shape;
-  // Large layers: the first and last stripe of rows it may touch. (Their
-  // groups are kept apart, see TRenderer::groupBits_.)
+  // Large layers: the first and last stripe of rows it may touch, and their
+  // groups as bits. (Those bits are in TRenderer::groupBits_ as well.)
   uint8_t firstStripe, lastStripe;
+  uint16_t groupBits;
 };
 
 // The groups of stripes a point may touch, as bits.
-using GroupBits = uint16_t;
+using GroupBits = decltype(StampPoint::groupBits);
 
 }  // namespace ifs_detail
 
@@ -184,9 +185,12 @@ class TRenderer {
   std::vector<TFloatMatrix> subMatrices_;
   std::vector<uint8_t> subValid_;
   // Large layers: the points of a render, stamped afterwards by two threads,
-  // and beside them the groups of stripes each point may touch, as bits. Each
-  // group's pass picks its points out of all of them, and reads only this
-  // short array to do so, where it read every point's whole record.
+  // and beside them each point's group bits once more. A group's pass over
+  // dots picks its points from this short array, where it read every
+  // point's whole record (4 % of scene b). The image brushes' passes read
+  // the bits with the point, which they stamp soon after: from this array,
+  // they fetched only the points of their group, each on a line of its own,
+  // and scene c took 4 % longer.
   std::vector<ifs_detail::StampPoint> points_;
   std::vector<ifs_detail::GroupBits> groupBits_;
   std::unique_ptr<TStampWorker> worker_;
