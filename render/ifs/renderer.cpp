@@ -766,18 +766,16 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   return {shift, images ? kMaxStripeGroups : 4, !images};
 }
 
-// Marks the stripes a point may touch and their groups, for the two threads
-// that share them, and adds the rows it stamps to the work of its first
-// stripe's group.
-[[gnu::always_inline]] inline void MarkStripes(Point& pt, GroupBits& groups, const Stamper& stamper,
-                                               StripeLayout stripes, int64_t* work) {
-  groups = 0;
-  pt.groupBits = 0;
+// Marks the stripes a point may touch, for the two threads that share them,
+// adds the rows it stamps to the work of its first stripe's group, and
+// returns the groups of those stripes as bits.
+[[gnu::always_inline]] inline GroupBits MarkStripes(Point& pt, const Stamper& stamper, StripeLayout stripes,
+                                                    int64_t* work) {
   int32_t top, rows;
   stamper.Extent(pt, top, rows);
   const int32_t end = std::min(top + rows, stamper.Height());
   top = std::max(top, 0);
-  if (top >= end) return;
+  if (top >= end) return 0;
   const int32_t first = top >> stripes.shift, last = (end - 1) >> stripes.shift;
   pt.firstStripe = uint8_t(first);
   pt.lastStripe = uint8_t(last);
@@ -791,8 +789,7 @@ StripeLayout LayOutStripes(const std::vector<ifs_detail::StampPlan>& plans, int3
   const uint32_t at = uint32_t(first) & uint32_t(stripes.groups - 1);
   work[at] += end - top;
   const uint64_t twice = uint64_t(run) << at;
-  groups = GroupBits((twice | twice >> stripes.groups) & all);
-  pt.groupBits = groups;
+  return GroupBits((twice | twice >> stripes.groups) & all);
 }
 
 // Returns once `value` no longer holds `old`. The waits here are mostly a
@@ -1040,10 +1037,11 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
   // core first, and the orbit waited on those lines: 1.7 against 0.9 ms for
   // 100 000 points on the large layer. Cleared in one go, the lines come back
   // in about 60 us, and the orbit's stores then find them in this core's
-  // cache. The same holds for the group bits beside them (2 % of scene b).
+  // cache. The same holds for the short array of group bits, where the dots'
+  // passes read them (2 % of scene b).
   static_assert(std::is_trivially_copyable_v<Point>);
   std::memset(static_cast<void*>(points), 0, size_t(loops) * sizeof(Point));
-  std::memset(groupBits, 0, size_t(loops) * sizeof(GroupBits));
+  if (stripes.pickFirst) std::memset(groupBits, 0, size_t(loops) * sizeof(GroupBits));
   // The orbit and the marking in turns of a batch each, as in
   // StampAsTheOrbitGoes: the marking of a batch's points does not wait for
   // the orbit's next step, nor the orbit for the marking.
@@ -1055,7 +1053,14 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
     for (const int32_t stop = std::min(loops, j + kBatch); j < stop; ++j) {
       count += orbit.Step(j, points[count]) ? 1 : 0;
     }
-    for (int32_t i = first; i < count; ++i) MarkStripes(points[i], groupBits[i], stamper, stripes, work.data());
+    // The bits go only where the passes read them (see TRenderer::groupBits_).
+    for (int32_t i = first; i < count; ++i) {
+      const GroupBits groups = MarkStripes(points[i], stamper, stripes, work.data());
+      if (stripes.pickFirst)
+        groupBits[i] = groups;
+      else
+        points[i].groupBits = groups;
+    }
     if (helped) sharing.Publish(count);
   }
   sharing.TakeLargestFirst(work.data());

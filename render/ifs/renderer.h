@@ -92,8 +92,8 @@ struct StampPlan {
 struct StampPoint {
   float x, y;
   int32_t j, shape;
-  // Large layers: the first and last stripe of rows it may touch, and their
-  // groups as bits. (Those bits are in TRenderer::groupBits_ as well.)
+  // Large layers: the first and last stripe of rows it may touch, and, for
+  // image brushes, their groups as bits (see TRenderer::groupBits_).
   uint8_t firstStripe, lastStripe;
   uint16_t groupBits;
 };
@@ -185,12 +185,13 @@ class TRenderer {
   std::vector<TFloatMatrix> subMatrices_;
   std::vector<uint8_t> subValid_;
   // Large layers: the points of a render, stamped afterwards by two threads,
-  // and beside them each point's group bits once more. A group's pass over
+  // and for dots, beside them, each point's group bits. A group's pass over
   // dots picks its points from this short array, where it read every
   // point's whole record (4 % of scene b). The image brushes' passes read
-  // the bits with the point, which they stamp soon after: from this array,
-  // they fetched only the points of their group, each on a line of its own,
-  // and scene c took 4 % longer.
+  // the bits kept in the point, which they stamp soon after: from this
+  // array, they fetched only the points of their group, each on a line of
+  // its own, and scene c took 4 % longer. Each render writes only the copy
+  // its passes read.
   std::vector<ifs_detail::StampPoint> points_;
   std::vector<ifs_detail::GroupBits> groupBits_;
   std::unique_ptr<TStampWorker> worker_;
