@@ -52,7 +52,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + "/.plumavo-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
            std::to_string(std::random_device{}() & 0xFFFFFu);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Read and write: a TIFF writer goes back to fill in offsets.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -60,38 +61,70 @@ int CreateTemporaryBeside(const std::string& target, std::string& name) {
 
 }  // namespace
 
-TWriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size) {
+AtomicFile::AtomicFile(const std::string& fileName) : target_(fileName) {
   // Saving through a symbolic link replaces the file it points to and keeps
   // the link.
-  std::string target = fileName;
   struct stat link {};
   if (::lstat(fileName.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::canonical(fileName, ec);
-    if (!ec) target = real.string();
+    if (!ec) target_ = real.string();
   }
-  std::string temp;
-  const int fd = CreateTemporaryBeside(target, temp);
-  if (fd < 0) return TWriteResult::CannotCreate;
+  fd_ = CreateTemporaryBeside(target_, temp_);
+  if (fd_ < 0) {
+    failure_ = TWriteResult::CannotCreate;
+    return;
+  }
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  const bool written = WriteAllBytes(fd, data, size) && ::fsync(fd) == 0;
-  const bool closed = ::close(fd) == 0;
+  if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+}
+
+AtomicFile::~AtomicFile() { Abandon(); }
+
+bool AtomicFile::Write(const void* data, size_t size) {
+  if (failure_ != TWriteResult::Written) return false;
+  if (!WriteAllBytes(fd_, data, size)) failure_ = TWriteResult::CannotWrite;
+  return failure_ == TWriteResult::Written;
+}
+
+void AtomicFile::Fail() {
+  if (failure_ == TWriteResult::Written) failure_ = TWriteResult::CannotWrite;
+}
+
+TWriteResult AtomicFile::Commit() {
+  if (fd_ < 0) return failure_ == TWriteResult::Written ? TWriteResult::CannotWrite : failure_;
+  const bool written = failure_ == TWriteResult::Written && ::fsync(fd_) == 0;
+  const bool closed = ::close(fd_) == 0;
+  fd_ = -1;
   if (!written || !closed) {
-    ::unlink(temp.c_str());
-    return TWriteResult::CannotWrite;
+    ::unlink(temp_.c_str());
+    return failure_ = failure_ == TWriteResult::Written ? TWriteResult::CannotWrite : failure_;
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return TWriteResult::CannotReplace;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    ::unlink(temp_.c_str());
+    return failure_ = TWriteResult::CannotReplace;
   }
   // The new name itself is made durable with the folder.
-  const int dir = ::open(FolderOfPath(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(FolderOfPath(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
   }
   return TWriteResult::Written;
+}
+
+void AtomicFile::Abandon() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(temp_.c_str());
+  if (failure_ == TWriteResult::Written) failure_ = TWriteResult::CannotWrite;
+}
+
+TWriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size) {
+  AtomicFile file(fileName);
+  if (!file.Write(data, size)) return file.Failure();
+  return file.Commit();
 }
 
 }  // namespace plumavo

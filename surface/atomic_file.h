@@ -16,6 +16,36 @@ enum class TWriteResult : unsigned char {
   CannotReplace,  // the finished file could not take the target's name
 };
 
+// A file written a piece at a time (an encoder's output as it comes) that
+// takes its name only once Commit has flushed it to the disk. Until then, and
+// when anything fails, the old file under that name stays as it was and the
+// temporary file is removed, also when the object goes without a Commit.
+class AtomicFile {
+ public:
+  explicit AtomicFile(const std::string& fileName);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // False once anything failed (then every later Write fails too).
+  bool Ok() const { return failure_ == TWriteResult::Written; }
+  TWriteResult Failure() const { return failure_; }
+  // The temporary file, for writers that seek (-1 when it could not be made).
+  int Descriptor() const { return fd_; }
+  [[nodiscard]] bool Write(const void* data, size_t size);
+  // For a writer that wrote through Descriptor() and failed.
+  void Fail();
+  // Flushes, closes and renames; Written only when all of it worked.
+  [[nodiscard]] TWriteResult Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abandon();
+
+ private:
+  std::string target_, temp_;
+  int fd_ = -1;
+  TWriteResult failure_ = TWriteResult::Written;
+};
+
 // Writes size bytes of data as fileName. A file that is replaced keeps its
 // permissions; a new one gets the usual ones for the user's umask.
 [[nodiscard]] TWriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size);

@@ -21,6 +21,7 @@
 #include "render/blend/blend_modes.h"
 #include "render/blend/dot_square.h"
 #include "render/brushes/brush_library.h"
+#include "render/ifs/orbit.h"
 #include "render/ifs/shape_maps.h"
 #include "surface/splat.h"
 
@@ -29,61 +30,15 @@ namespace plumavo {
 using ifs_detail::FrameRule;
 using ifs_detail::StampKind;
 using ifs_detail::StampPlan;
+using namespace ifs_detail;  // the orbit and its helpers
 
 namespace {
 
-constexpr int32_t kHistory = kMapHistoryLength;
-constexpr int32_t kHistoryBuffer = 2048;
-constexpr int32_t kWarmUp = 10;
-constexpr float kWindowLow = -32.0f;
-constexpr float kWindowMargin = 16.0f;
-constexpr float kEscapeFactor = 100.0f;
-constexpr int32_t kDotBrushes = 3;  // brushes 0..2 are square dots
 constexpr int64_t kHelperPixels = int64_t{1} << 19;
-
-// Brush settings of shape s (1-based) of the project's mode.
-struct BrushFields {
-  uint8_t Diffusing;
-  int32_t DiffusingLen;
-  TColor Color;
-  int32_t Brush;
-  int32_t BlendingMode;
-  int32_t BrushOpacity;
-};
-
-BrushFields FieldsOf(const Project& p, int32_t s) {
-  if (p.Mode == ShapeMode::Affine) {
-    const AffineShape& r = p.AffineShapes[size_t(s)];
-    return {r.Diffusing, r.DiffusingLen, r.Color, r.Brush, r.BlendingMode, r.BrushOpacity};
-  }
-  const ProjectiveShape& r = p.ProjectiveShapes[size_t(s)];
-  return {r.Diffusing, r.DiffusingLen, r.Color, r.Brush, r.BlendingMode, r.BrushOpacity};
-}
 
 uint8_t ClampByte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 
-// The oldest history entry (from `first` on, older ones cannot qualify) whose
-// Sub-Shape diffuses at least as many steps as the entry is old; else the newest.
-inline int32_t PickDiffusion(const int32_t* hist, const int32_t* depth, int32_t subCount, int32_t first) {
-  for (int32_t i = first; i < kHistory - 1; ++i) {
-    const int32_t a = hist[i];
-    if (a >= 0 && a < subCount && depth[a] >= kHistory - 1 - i) return a + 1;
-  }
-  return hist[kHistory - 1] + 1;
-}
-
-// Diffusion depth per Sub-Shape (0 when off) and the first history entry that
-// any of them can reach.
-int32_t DiffusionDepths(const Project& p, int32_t subCount, std::vector<int32_t>& depth) {
-  depth.assign(size_t(subCount), 0);
-  int32_t deepest = 0;
-  for (int32_t k = 0; k < subCount; ++k) {
-    const BrushFields f = FieldsOf(p, k + 1);
-    if (f.Diffusing != 0) depth[size_t(k)] = f.DiffusingLen;
-    deepest = std::max(deepest, depth[size_t(k)]);
-  }
-  return std::max(0, kHistory - 1 - deepest);
-}
+using Point = StampPoint;
 
 // The K x K splats of an antialiased dot into a cleared (K + 1) x (K + 1)
 // square, built at once for a regular dot (see blend::RegularDot). False,
@@ -183,29 +138,6 @@ void LeaveWideVectorState() {
 void LeaveWideVectorState() {}
 #endif
 
-// Round half to even through the current rounding mode (nearest by default),
-// as lrintf does, without a library call. Callers keep v well inside int32.
-inline int32_t RoundInt(float v) {
-#if defined(__SSE__)
-  return _mm_cvtss_si32(_mm_set_ss(v));
-#else
-  return int32_t(std::lrintf(v));
-#endif
-}
-
-// Fixed-point position of SplatPixel(base + d) for d = 0 .. K-1.
-// Points reach here only from inside the plot window, so every value is far
-// from the range of int32. K is 1, 2 or 3.
-inline void FixedRow(float base, int32_t K, int32_t* out) {
-  out[0] = RoundInt(base * 256.0f);  // base + 0 is base
-  if (K > 1) out[1] = RoundInt((base + 1.0f) * 256.0f);
-  if (K > 2) out[2] = RoundInt((base + 2.0f) * 256.0f);
-}
-
-// Truncation toward zero of a value well inside the range of int32, without a
-// library call (a minus sign of a zero result is of no account here).
-inline float Trunc(float v) { return float(int32_t(v)); }
-
 // The canvas picture is copied, not blended, whatever its draw mode.
 void CopyOpaque(TBitmap32& layer, const TBitmap32& canvas) {
   const int32_t w = std::min(layer.Width(), canvas.Width());
@@ -267,240 +199,6 @@ class UpdateScope {
 
  private:
   TBitmap32& b_;
-};
-
-inline bool AllFinite(const TFloatMatrix& m) {
-  for (const auto& col : m.m)
-    for (float v : col)
-      if (!std::isfinite(v)) return false;
-  return true;
-}
-
-struct AffineMapFn {
-  const AffineMap* maps;
-  // False for a point the loop must restart from; the escape test that follows
-  // also catches infinities and NaNs, so affine points need no check here.
-  bool operator()(int32_t k, float x, float y, float& nx, float& ny) const {
-    const AffineMap& m = maps[k];
-    nx = m.A * x + m.B * y + m.C;
-    ny = m.D * x + m.E * y + m.F;
-    return true;
-  }
-};
-
-struct ProjectiveMapFn {
-  TFloatMatrix inverse;  // of the Main-Shape's matrix
-  const TFloatMatrix* sub;
-  const uint8_t* subValid;
-  bool mainValid;
-  bool operator()(int32_t k, float x, float y, float& nx, float& ny) const {
-    if (!mainValid || !subValid[k]) return false;
-    float u = 0, v = 0;
-    MappedPoint r = MapPoint(inverse, x, y, u, v);
-    if (r == MappedPoint::Invalid) return false;
-    if (r == MappedPoint::Ok) r = MapPoint(sub[k], u, v, nx, ny);
-    if (r == MappedPoint::Invalid) return false;
-    if (r == MappedPoint::NoDivisor) {
-      // Outputs unwritten: the orbit stays where it was.
-      nx = x;
-      ny = y;
-    }
-    return true;
-  }
-};
-
-using Point = ifs_detail::StampPoint;
-
-// Choose map: the first map whose running sum of weights exceeds r, else the
-// last one. Up to eight maps are chosen without branches (the choice is
-// random, so a loop that stops at the chosen map mispredicts most of the
-// time): the running sums with every entry from the last map on made
-// +infinity, so the first entry above r is the map. A NaN sum is never above
-// r, as in the loop.
-class MapChooser {
- public:
-  MapChooser(const float* cumulative, int32_t subCount)
-      : cum_(cumulative), subCount_(subCount), branchless_(subCount <= kBranchlessMaps) {
-    for (int32_t i = 0; i < kBranchlessMaps; ++i)
-      padded_[i] = i < subCount - 1 ? cumulative[i] : std::numeric_limits<float>::infinity();
-#if defined(__SSE2__)
-    low_ = _mm_load_ps(padded_);
-    high_ = _mm_load_ps(padded_ + 4);
-#endif
-  }
-
-  [[gnu::always_inline]] int32_t Choose(float r) const {
-    if (branchless_) {
-#if defined(__SSE2__)
-      const __m128 rr = _mm_set1_ps(r);
-      const int above = _mm_movemask_ps(_mm_cmpgt_ps(low_, rr)) | (_mm_movemask_ps(_mm_cmpgt_ps(high_, rr)) << 4);
-      return __builtin_ctz(unsigned(above));  // the last map's entry is always above
-#else
-      int32_t k = subCount_ - 1;
-      for (int32_t i = kBranchlessMaps - 1; i >= 0; --i)
-        if (i < subCount_ - 1) k = cum_[i] > r ? i : k;
-      return k;
-#endif
-    }
-    int32_t k = 0;
-    while (k < subCount_ && !(cum_[k] > r)) ++k;
-    return std::min(k, subCount_ - 1);
-  }
-
- private:
-  static constexpr int32_t kBranchlessMaps = 8;
-  const float* cum_;
-  int32_t subCount_;
-  bool branchless_;
-  alignas(16) float padded_[kBranchlessMaps];
-#if defined(__SSE2__)
-  __m128 low_, high_;
-#endif
-};
-
-// The last kHistory chosen maps as a window sliding along a longer buffer:
-// entry i of the history is Window()[i]; the buffer is compacted once every
-// few thousand steps instead of shifting twenty entries per iteration. Map
-// numbers are kept whole: a project may have more Sub-Shapes than 16 bits
-// count, and a wrapped number would pick a shape that is not there.
-class HistoryWindow {
- public:
-  HistoryWindow() { std::fill_n(buffer_, kHistory, -1); }
-  [[gnu::always_inline]] void Push(int32_t k) {
-    if (newest_ == kHistoryBuffer - 1) {
-      std::copy(buffer_ + newest_ - (kHistory - 2), buffer_ + newest_ + 1, buffer_);
-      newest_ = kHistory - 2;
-    }
-    buffer_[++newest_] = k;
-  }
-  const int32_t* Window() const { return buffer_ + newest_ - (kHistory - 1); }
-
- private:
-  int32_t buffer_[kHistoryBuffer];
-  int32_t newest_ = kHistory - 1;
-};
-
-// The orbit: draw, choose map, transform point, escape test, warm-up, plot
-// window, and the shape whose brush draws there. Stamping never feeds back
-// into the orbit, so its points can be stamped as they come or afterwards.
-template <class MapFn>
-class Orbit {
- public:
-  struct Setup {
-    const MapFn& map;
-    const float* cumulative;
-    const int32_t* depth;
-    const ifs_detail::StampPlan* plans;
-    int32_t subCount, firstDiffusionEntry;
-    float startX, startY, width, height;
-  };
-
-  explicit Orbit(const Setup& s)
-      : map_(s.map),
-        chooser_(s.cumulative, s.subCount),
-        depth_(s.depth),
-        plans_(s.plans),
-        subCount_(s.subCount),
-        firstEntry_(s.firstDiffusionEntry),
-        sx_(s.startX),
-        sy_(s.startY),
-        escLowX_(-kEscapeFactor * s.width),
-        escHighX_(kEscapeFactor * s.width),
-        escLowY_(-kEscapeFactor * s.height),
-        escHighY_(kEscapeFactor * s.height),
-        winHighX_(s.width + kWindowMargin),
-        winHighY_(s.height + kWindowMargin),
-        x_(s.startX),
-        y_(s.startY) {
-    gen_.Seed = 0;
-#if defined(__SSE2__)
-    low_ = _mm_setr_ps(escLowX_, escLowY_, kWindowLow, kWindowLow);
-    high_ = _mm_setr_ps(escHighX_, escHighY_, winHighX_, winHighY_);
-#endif
-  }
-
-  // Iteration j. Returns whether it draws; then out holds where, at which
-  // iteration and with which shape (1-based). Only those fields are written:
-  // the stripes' fields are the caller's.
-  [[gnu::always_inline]] bool Step(int32_t j, Point& out) {
-    const int32_t k = chooser_.Choose(gen_.RandomFloat());
-    history_.Push(k);
-    float nx = 0.0f, ny = 0.0f;  // a map that fails may leave them unwritten
-    const bool mapped = map_(k, x_, y_, nx, ny);
-    // Which of the escape bounds (bits 0 and 1) and the plot window (bits 2
-    // and 3) hold the new point, x and y. A comparison with a NaN is false,
-    // so a NaN coordinate also restarts the orbit instead of wandering on as
-    // an invalid number.
-#if defined(__SSE2__)
-    const __m128 pair = _mm_unpacklo_ps(_mm_set_ss(nx), _mm_set_ss(ny));
-    const __m128 twice = _mm_movelh_ps(pair, pair);
-    const int inside = _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(twice, low_), _mm_cmple_ps(twice, high_)));
-#else
-    const int inside = (nx >= escLowX_ && nx <= escHighX_ ? 1 : 0) | (ny >= escLowY_ && ny <= escHighY_ ? 2 : 0) |
-                       (nx >= kWindowLow && nx <= winHighX_ ? 4 : 0) | (ny >= kWindowLow && ny <= winHighY_ ? 8 : 0);
-#endif
-    if (!mapped || (inside & 3) != 3) {
-      x_ = sx_;
-      y_ = sy_;
-      warm_ = 0;
-      ++stats_.Restarts;
-      return false;
-    }
-    x_ = nx;
-    y_ = ny;
-    if (warm_ < kWarmUp) {
-      ++warm_;
-      return false;
-    }
-    ++stats_.Candidates;
-    if ((inside & 12) != 12) return false;
-    ++stats_.Plotted;
-    const int32_t s =
-        firstEntry_ < kHistory - 1 ? PickDiffusion(history_.Window(), depth_, subCount_, firstEntry_) : k + 1;
-    const ifs_detail::StampPlan& plan = plans_[s - 1];
-    if (plan.Kind == StampKind::None) return false;
-    if (plan.Kind == StampKind::Image && !plan.EveryIteration && j % plan.Width != 0) return false;
-    out.x = x_;
-    out.y = y_;
-    out.j = j;
-    out.shape = s;
-    return true;
-  }
-
-  // What the renderer keeps of the orbit once it is done.
-  struct Result {
-    uint32_t Seed;
-    MapHistory History;
-    TRenderStats Stats;
-  };
-  Result Finish(int32_t iterations, int32_t stamped) const {
-    Result r{gen_.Seed, {}, stats_};
-    std::copy_n(history_.Window(), kHistory, r.History.begin());
-    r.Stats.Iterations = iterations;
-    r.Stats.Stamped = stamped;
-    return r;
-  }
-
- private:
-  const MapFn& map_;
-  MapChooser chooser_;
-  const int32_t* depth_;
-  const ifs_detail::StampPlan* plans_;
-  int32_t subCount_, firstEntry_;
-  float sx_, sy_;
-  float escLowX_, escHighX_, escLowY_, escHighY_;
-  float winHighX_, winHighY_;
-  float x_, y_;
-#if defined(__SSE2__)
-  __m128 low_, high_;  // the escape bounds' and the window's, x, y, x, y
-#endif
-  int32_t warm_ = 0;
-  // The generator's state lives here, in a local object of the loop: as a
-  // member of the renderer it would have to go back to memory around every
-  // pixel store, which might alias it.
-  TRandomGenerator gen_;
-  HistoryWindow history_;
-  TRenderStats stats_;
 };
 
 // Stamp: one point's brush onto the layer, restricted to layer rows lo .. hi
@@ -1208,12 +906,6 @@ bool TRenderer::PrepareLoop(const Project& p, const std::vector<float>& weights)
   }
   firstDiffusionEntry_ = DiffusionDepths(p, subCount, depth_);
   PlanStamps(p, subCount);
-
-  if (p.Mode == ShapeMode::Projective) {
-    transformation_.SrcRect = TRect{0, 0, p.Width, p.Height};
-    subMatrices_.resize(size_t(subCount));
-    subValid_.resize(size_t(subCount));
-  }
   return true;
 }
 
@@ -1261,26 +953,7 @@ void TRenderer::RenderAffine(const Project& p, const std::vector<AffineMap>& map
 void TRenderer::RenderProjective(const Project& p, const std::vector<float>& weights, const TCanvasSource& canvas,
                                  TBitmap32& layer) {
   if (p.Mode != ShapeMode::Projective || !PrepareLoop(p, weights)) return;
-  auto prepare = [this](const Vertex* c) {
-    transformation_.SetCorners(float(c[0].X), float(c[0].Y), float(c[1].X), float(c[1].Y), float(c[2].X), float(c[2].Y),
-                               float(c[3].X), float(c[3].Y));
-    transformation_.PrepareTransform();
-  };
-  ProjectiveMapFn map{};
-  prepare(p.ProjectiveShapes[0].Corners);
-  // An overflow while preparing or inverting would have faulted on every
-  // point; the identity fallback of the inversion must not hide it.
-  map.mainValid = AllFinite(transformation_.Matrix) && std::isfinite(Determinant(transformation_.Matrix));
-  transformation_.Invert();
-  map.mainValid = map.mainValid && AllFinite(transformation_.Matrix);
-  map.inverse = transformation_.Matrix;
-  for (size_t k = 0; k < subMatrices_.size(); ++k) {
-    prepare(p.ProjectiveShapes[k + 1].Corners);
-    subMatrices_[k] = transformation_.Matrix;
-    subValid_[k] = AllFinite(transformation_.Matrix) ? 1 : 0;
-  }
-  map.sub = subMatrices_.data();
-  map.subValid = subValid_.data();
+  ProjectiveMapFn map = MakeProjectiveMaps(p, int32_t(plans_.size()), transformation_, subMatrices_, subValid_);
   const Vertex s = p.ProjectiveShapes[1].Corners[0];
   RunLoop(p, canvas, layer, float(s.X), float(s.Y), map);
   layer.Changed();
