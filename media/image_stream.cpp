@@ -511,7 +511,7 @@ uint64_t StreamFileBytesAtMost(StreamFormat format, int32_t width, int32_t heigh
   const uint64_t raw = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0)) * 3;
   // The deflate streams of PNG and TIFF grow incompressible data by a few
   // bytes in every 16 K, and each row or strip adds its own few bytes.
-  const uint64_t tables = 64 * 1024 + uint64_t(std::max(height, 0)) * 16;
+  const uint64_t tables = uint64_t{64} * 1024 + uint64_t(std::max(height, 0)) * 16;
   switch (format) {
     case StreamFormat::Jpeg: return raw / 2 + tables;  // 4:2:0 at quality 100 stays well below
     case StreamFormat::Ppm: return raw + 32;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails, with the offending line, when product code includes a header of a
 # higher layer. Layers, lowest first, one folder each: surface (pixels), model,
-# render, media (image files, decoder, AVI), canvas, editing, app (Qt), cli.
+# render, media (image files, decoder, AVI), canvas, poster (scaled pictures in
+# bands), editing, app (Qt), cli.
 # Tests, benchmarks, fuzz harnesses and tools may include anything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,9 +14,10 @@ layer_of() {
     render/*) echo "2 render" ;;
     media/*) echo "3 media" ;;
     canvas/*) echo "4 canvas" ;;
-    editing/*) echo "5 editing" ;;
-    app/*) echo "6 app" ;;
-    cli/*) echo "7 cli" ;;
+    poster/*) echo "5 poster" ;;
+    editing/*) echo "6 editing" ;;
+    app/*) echo "7 app" ;;
+    cli/*) echo "8 cli" ;;
     *) echo "" ;;
   esac
 }

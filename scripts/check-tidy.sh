@@ -10,7 +10,7 @@ if [ ! -f "$build/compile_commands.json" ]; then
   exit 1
 fi
 mapfile -t files < <(git ls-files 'surface/*.cpp' 'model/*.cpp' 'render/*.cpp' 'media/*.cpp' 'canvas/*.cpp' \
-  'editing/*.cpp' 'app/*.cpp' 'cli/*.cpp')
+  'poster/*.cpp' 'editing/*.cpp' 'app/*.cpp' 'cli/*.cpp')
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 if ! run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${files[@]}" > "$log" 2>&1; then

@@ -254,6 +254,68 @@ bool ImageBrush(int32_t brush) { return brush >= kDotBrushes && brush < kBrushCo
 
 using BrushKey = std::tuple<int32_t, int32_t, int32_t>;  // brush, blend mode, opacity
 
+// The scaled brush of shape settings f, made ready for its mode and kept in
+// `store`; nullptr when the source gave no frames of that size.
+ScaledBrush* MakeBrush(const BrushFields& f, const TBitmap32& own, int32_t side, const ScaledBrushSource& source,
+                       std::vector<std::unique_ptr<ScaledBrush>>& store) {
+  const int32_t frames = own.Height() / own.Width();
+  TBitmap32 image = side == own.Width() ? own : source(f.Brush, side);
+  if (image.Width() != side || image.Height() != side * frames) {
+    std::fprintf(stderr, "plumavo: brush %d came at %dx%d instead of %dx%d; it draws nothing\n", f.Brush, image.Width(),
+                 image.Height(), side, side * frames);
+    return nullptr;
+  }
+  ScaledBrush& brush = *store.emplace_back(std::make_unique<ScaledBrush>());
+  const uint8_t master = ClampByte(f.BrushOpacity);
+  if (f.BlendingMode != 0) {
+    brush.Prepared.Prepare(image, f.BlendingMode, master);
+  } else {
+    brush.Image = std::move(image);
+    brush.Image.DrawMode = dmBlend;
+    brush.Image.MasterAlpha = master;
+  }
+  return &brush;
+}
+
+// An image brush's plan: its frames at `side`, animated by its own width.
+ScaledPlan ImagePlan(const BrushFields& f, const TBitmap32& own, int32_t side, const ScaledBrush& brush) {
+  ScaledPlan plan;
+  const int32_t w = own.Width();
+  plan.Kind = StampKind::Image;
+  plan.Width = side;
+  plan.Half = side / 2;
+  plan.Frames = own.Height() / w;
+  plan.RuleWidth = w;
+  plan.Rule = w <= 12 ? FrameRule::PerIteration : (w == 24 ? FrameRule::Per192 : FrameRule::PerWidth);
+  plan.Master = ClampByte(f.BrushOpacity);
+  plan.Prepared = f.BlendingMode != 0;
+  if (plan.Prepared) {
+    plan.PreparedKernel = brush.Prepared.Kernel();
+    plan.PreparedPixels = brush.Prepared.Pixels();
+  } else {
+    plan.Brush = &brush.Image;
+    plan.Proc = StampProcFor(dmBlend, 0);
+  }
+  return plan;
+}
+
+// A dot's plan: K pixels a side at this stamp scale, as the window's
+// renderer plans its dots of up to three.
+ScaledPlan DotPlan(const BrushFields& f, double stampScale, bool antialiased) {
+  ScaledPlan plan;
+  plan.K = ScaledSide(f.Brush + 1, stampScale);
+  plan.L = float(plan.K) / 2.0f;
+  plan.Color = Color32(f.Color);
+  if (f.BrushOpacity < 255) plan.Color = SetAlpha(plan.Color, f.BrushOpacity);
+  if (f.BlendingMode == 0) {
+    plan.Kind = antialiased ? StampKind::DotSplat : StampKind::DotPut;
+  } else {
+    plan.Kind = antialiased ? StampKind::DotSplatMix : StampKind::DotFillMix;
+    plan.Block = StampBlockProcFor(f.BlendingMode);
+  }
+  return plan;
+}
+
 }  // namespace
 
 int32_t ScaledSide(int32_t side, double stampScale) {
@@ -265,7 +327,8 @@ int32_t ScaledLength(int32_t length, double scale) {
 }
 
 RenderState RenderState::Of(const TRenderer& renderer) {
-  return {renderer.Preferences, renderer.AffineMaps(), renderer.MapWeights(), renderer.RenderCounter()};
+  return {renderer.Preferences, renderer.AffineMaps(), renderer.MapWeights(), renderer.RenderCounter(),
+          renderer.LastStats().Stamped};
 }
 
 ScaledRenderer::ScaledRenderer(const Project& project, const RenderState& state, PictureScale scale,
@@ -292,64 +355,21 @@ ScaledRenderer::ScaledRenderer(const Project& project, const RenderState& state,
   firstDiffusionEntry_ = DiffusionDepths(p, subCount_, depth_);
 
   const double stampScale = scale.StampScale();
-  const bool aa = state_.Preferences.Antialiased;
   std::map<BrushKey, ScaledBrush*> shared;
   orbitPlans_.resize(size_t(subCount_));
   plans_.resize(size_t(subCount_));
   for (int32_t k = 0; k < subCount_; ++k) {
     const BrushFields f = FieldsOf(p, k + 1);
     orbitPlans_[size_t(k)] = OrbitPlanOf(f);
-    ScaledPlan& plan = plans_[size_t(k)];
     if (orbitPlans_[size_t(k)].Kind == StampKind::Image) {
       const TBitmap32& own = BrushList()[f.Brush + 1];
-      const int32_t w = own.Width(), frames = own.Height() / w;
-      const int32_t side = ScaledSide(w, stampScale);
-      const uint8_t master = ClampByte(f.BrushOpacity);
-      ScaledBrush*& brush = shared[BrushKey{f.Brush, f.BlendingMode, master}];
-      if (brush == nullptr) {
-        TBitmap32 image = side == w ? own : brushes(f.Brush, side);
-        if (image.Width() != side || image.Height() != side * frames) {
-          std::fprintf(stderr, "plumavo: brush %d came at %dx%d instead of %dx%d; it draws nothing\n", f.Brush,
-                       image.Width(), image.Height(), side, side * frames);
-          continue;
-        }
-        brushes_.push_back(std::make_unique<ScaledBrush>());
-        brush = brushes_.back().get();
-        if (f.BlendingMode != 0) {
-          brush->Prepared.Prepare(image, f.BlendingMode, master);
-        } else {
-          brush->Image = std::move(image);
-          brush->Image.DrawMode = dmBlend;
-          brush->Image.MasterAlpha = master;
-        }
-      }
-      plan.Kind = StampKind::Image;
-      plan.Width = side;
-      plan.Half = side / 2;
-      plan.Frames = frames;
-      plan.RuleWidth = w;
-      plan.Rule = w <= 12 ? FrameRule::PerIteration : (w == 24 ? FrameRule::Per192 : FrameRule::PerWidth);
-      plan.Master = master;
-      plan.Prepared = f.BlendingMode != 0;
-      if (plan.Prepared) {
-        plan.PreparedKernel = brush->Prepared.Kernel();
-        plan.PreparedPixels = brush->Prepared.Pixels();
-      } else {
-        plan.Brush = &brush->Image;
-        plan.Proc = StampProcFor(dmBlend, 0);
-      }
+      const int32_t side = ScaledSide(own.Width(), stampScale);
+      ScaledBrush*& brush = shared[BrushKey{f.Brush, f.BlendingMode, ClampByte(f.BrushOpacity)}];
+      if (brush == nullptr) brush = MakeBrush(f, own, side, brushes, brushes_);
+      if (brush != nullptr) plans_[size_t(k)] = ImagePlan(f, own, side, *brush);
     } else if (orbitPlans_[size_t(k)].Kind != StampKind::None) {
-      plan.K = ScaledSide(f.Brush + 1, stampScale);
-      plan.L = float(plan.K) / 2.0f;
-      plan.Color = Color32(f.Color);
-      if (f.BrushOpacity < 255) plan.Color = SetAlpha(plan.Color, f.BrushOpacity);
-      if (f.BlendingMode == 0) {
-        plan.Kind = aa ? StampKind::DotSplat : StampKind::DotPut;
-      } else {
-        plan.Kind = aa ? StampKind::DotSplatMix : StampKind::DotFillMix;
-        plan.Block = StampBlockProcFor(f.BlendingMode);
-      }
-      largestDot_ = std::max(largestDot_, plan.K);
+      plans_[size_t(k)] = DotPlan(f, stampScale, state_.Preferences.Antialiased);
+      largestDot_ = std::max(largestDot_, plans_[size_t(k)].K);
     }
   }
   const int64_t detail = scale.Detail;
@@ -386,15 +406,16 @@ size_t ScaledRenderer::BrushBytes(const Project& p, PictureScale scale) {
   return bytes + 4 * (largestDot + 1) * (kSquareStrip + 4) * sizeof(TColor32);
 }
 
-bool ScaledRenderer::RenderBand(int32_t top, TBitmap32& band, int32_t threads, const std::atomic<bool>* cancel) const {
-  if (loops_ == 0 || band.Empty()) return cancel == nullptr || !cancel->load();
+bool ScaledRenderer::RenderBand(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control) const {
+  const auto going = [&] { return control.Cancel == nullptr || !control.Cancel->load(); };
+  if (loops_ == 0 || band.Empty()) return going();
   const int32_t rows = band.Height();
   const int32_t parts = std::clamp(threads, 1, rows);
   std::vector<std::thread> helpers;
   std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
   auto part = [&](int32_t i) {
     try {
-      RenderRows(top, band, int32_t(int64_t(rows) * i / parts), int32_t(int64_t(rows) * (i + 1) / parts), cancel);
+      RenderRows(top, band, int32_t(int64_t(rows) * i / parts), int32_t(int64_t(rows) * (i + 1) / parts), control);
     } catch (...) {
       // Carried over to the caller's thread, which reports it.
       failures[size_t(i)] = std::current_exception();
@@ -408,11 +429,11 @@ bool ScaledRenderer::RenderBand(int32_t top, TBitmap32& band, int32_t threads, c
   // No stamp reads the layer's alpha, so making it opaque afterwards is what
   // the window's renderer does before or after.
   band.ResetAlpha();
-  return cancel == nullptr || !cancel->load();
+  return going();
 }
 
 void ScaledRenderer::RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_t hi,
-                                const std::atomic<bool>* cancel) const {
+                                const BandControl& control) const {
   const Project& p = project_;
   BandStamper stamper(plans_, band, top, lo, hi, state_.Counter, largestDot_);
   const int32_t rowLo = top + lo, rowHi = top + hi;
@@ -432,7 +453,10 @@ void ScaledRenderer::RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_
     Orbit<MapFn> orbit(setup);
     StampPoint pt{};
     for (int64_t j = 0; j < loops_; ++j) {
-      if ((j & (kCancelCheck - 1)) == 0 && cancel != nullptr && cancel->load(std::memory_order_relaxed)) return;
+      if ((j & (kCancelCheck - 1)) == 0 && j > 0) {
+        if (control.LoopsDone != nullptr) control.LoopsDone->fetch_add(kCancelCheck, std::memory_order_relaxed);
+        if (control.Cancel != nullptr && control.Cancel->load(std::memory_order_relaxed)) return;
+      }
       if (!orbit.Step(int32_t(j), pt)) continue;
       const float x = pt.x * scale, y = pt.y * scale;
       int32_t first = 0, last = 0;

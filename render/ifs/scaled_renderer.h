@@ -53,7 +53,18 @@ struct RenderState {
   std::vector<AffineMap> AffineMaps;
   std::vector<float> MapWeights;
   uint16_t Counter = 0;
+  // How many stamps that render made: what the estimates of a scaled
+  // render's time start from.
+  int32_t Stamped = 0;
   static RenderState Of(const TRenderer& renderer);
+};
+
+// What a band's caller may watch and stop: the cancel flag, looked at every
+// few thousand iterations, and the iterations done so far, summed over the
+// band's threads.
+struct BandControl {
+  const std::atomic<bool>* Cancel = nullptr;
+  std::atomic<int64_t>* LoopsDone = nullptr;
 };
 
 // The frames of brush `brush` (3..229) with side `side`, stacked top to bottom
@@ -85,15 +96,15 @@ class ScaledRenderer {
   // Stamps rows top .. top + band.Height() - 1 of the scaled picture into
   // band (Width() pixels wide), which holds the canvas of those rows; the
   // rows come out as the whole picture has them. `threads` share the rows,
-  // each running the orbit itself. Returns false, with the band half done,
-  // once `cancel` is set.
-  bool RenderBand(int32_t top, TBitmap32& band, int32_t threads, const std::atomic<bool>* cancel = nullptr) const;
+  // each running the orbit itself (so Loops() times each). Returns false,
+  // with the band half done, once the control's cancel flag is set.
+  bool RenderBand(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control = {}) const;
 
   // Bytes the brushes of a scaled render of p will hold, without making them.
   static size_t BrushBytes(const Project& p, PictureScale scale);
 
  private:
-  void RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_t hi, const std::atomic<bool>* cancel) const;
+  void RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_t hi, const BandControl& control) const;
 
   const Project& project_;
   RenderState state_;

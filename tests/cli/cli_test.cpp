@@ -291,3 +291,145 @@ TEST_F(Cli, ExportOntoAFullDiskExitsWithFourAndKeepsTheOldFile) {
 
 }  // namespace
 }  // namespace plumavo
+
+#include <sys/resource.h>
+
+#include "model/png_block.h"
+
+namespace plumavo {
+namespace {
+
+// Larger pictures from the command line: the size options, bands for a farm,
+// batches, and what is refused.
+class CliPoster : public Cli {
+ protected:
+  TBitmap32 ReadPng(const std::string& name) const {
+    const std::string bytes = test::FileBytes(Path(name));
+    TBitmap32 b;
+    EXPECT_TRUE(DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), b, 1, 65535)) << name;
+    return b;
+  }
+};
+
+TEST_F(CliPoster, HelpGoesToStandardOutputAndSucceeds) {
+  const test::CommandRun r =
+      test::RunCommand(std::string(PLUMAVO_BINARY_DIR) + "/bin/plumavo-render --help 2>/dev/null");
+  EXPECT_EQ(r.Code, 0);
+  EXPECT_NE(r.Out.find("usage: plumavo-render"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("--band K/N"), std::string::npos) << r.Out;
+}
+
+struct SizeRow {
+  const char* name;
+  const char* options;
+  int32_t width, height;
+};
+
+class CliPosterSize : public CliPoster, public testing::WithParamInterface<SizeRow> {};
+
+TEST_P(CliPosterSize, MakesThePictureOfThatSize) {
+  const ToolRun r = RunTool(std::string(GetParam().options) + " " + Path("tri.plv") + " " + Path("big.png"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find('%'), std::string::npos) << "progress shown outside a terminal: " << r.out;
+  const TBitmap32 big = ReadPng("big.png");
+  EXPECT_EQ(big.Width(), GetParam().width);
+  EXPECT_EQ(big.Height(), GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CliPosterSize,
+                         testing::Values(SizeRow{"Scale", "--scale 2.5", 160, 120},
+                                         SizeRow{"ScaleAndDetail", "--scale 3 --detail 2", 192, 144},
+                                         SizeRow{"Width", "--width 500", 500, 375},
+                                         SizeRow{"Height", "--height 96", 128, 96},
+                                         SizeRow{"WidthAndHeightFitInside", "--width 640 --height 96", 128, 96}),
+                         [](const testing::TestParamInfo<SizeRow>& info) { return std::string(info.param.name); });
+
+TEST_F(CliPoster, ScaleOneIsTheUsualPicture) {
+  ASSERT_EQ(RunTool(Path("tri.plv") + " " + Path("plain.png")).code, 0);
+  ASSERT_EQ(RunTool("--scale 1 " + Path("tri.plv") + " " + Path("scaled.png")).code, 0);
+  const TBitmap32 plain = ReadPng("plain.png"), scaled = ReadPng("scaled.png");
+  ASSERT_EQ(plain.Width(), scaled.Width());
+  EXPECT_TRUE(std::equal(plain.Bits(), plain.Bits() + 64 * 48, scaled.Bits()));
+}
+
+TEST_F(CliPoster, BandsOfAFarmJoinToTheWholePicture) {
+  ASSERT_EQ(RunTool("--scale 4 --detail 2 " + Path("tri.plv") + " " + Path("whole.png")).code, 0);
+  const TBitmap32 whole = ReadPng("whole.png");
+  int32_t row = 0;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string name = "band" + std::to_string(k) + ".png";
+    const ToolRun r =
+        RunTool("--scale 4 --detail 2 --band " + std::to_string(k) + "/3 " + Path("tri.plv") + " " + Path(name));
+    ASSERT_EQ(r.code, 0) << r.out;
+    const TBitmap32 band = ReadPng(name);
+    for (int32_t y = 0; y < band.Height(); ++y, ++row)
+      ASSERT_TRUE(std::equal(band.ScanLine(y), band.ScanLine(y) + band.Width(), whole.ScanLine(row))) << name;
+  }
+  EXPECT_EQ(row, whole.Height());
+}
+
+TEST_F(CliPoster, ABatchGoesOnAfterABadProjectAndSaysSo) {
+  std::ofstream(Path("junk.plv")) << "not a project";
+  fs::copy_file(Path("tri.plv"), Path("again.plv"));
+  fs::create_directories(dir_ / "out");
+  const ToolRun r = RunTool("--scale 2 --output-dir " + Path("out") + " --format tif " + Path("tri.plv") + " " +
+                            Path("junk.plv") + " " + Path("again.plv"));
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find(Path("tri.plv") + ": written " + Path("out") + "/tri.tif"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(Path("junk.plv") + ": failed: Unexpected file format."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(Path("again.plv") + ": written"), std::string::npos) << r.out;
+  TBitmap32 pic;
+  EXPECT_TRUE(LoadImageFile(pic, Path("out/again.tif"), 0));
+  EXPECT_EQ(pic.Width(), 128);
+  EXPECT_FALSE(fs::exists(Path("out/junk.tif")));
+}
+
+TEST_F(CliPoster, WhatCannotBeDoneIsRefusedWithExitCodeFour) {
+  struct Row {
+    const char* options;
+    const char* output;
+    const char* says;
+  };
+  for (const Row row : {Row{"--width 65501", "p.jpg", "65500"}, Row{"--scale 2000", "p.png", "65535"},
+                        Row{"--scale 2", "p.bmp", "PNG, TIFF, JPEG or PPM"}}) {
+    const ToolRun r = RunTool(std::string(row.options) + " " + Path("tri.plv") + " " + Path(row.output));
+    EXPECT_EQ(r.code, 4) << row.options << ": " << r.out;
+    EXPECT_NE(r.out.find(row.says), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(Path(row.output)));
+  }
+  const ToolRun estimate = RunTool("--estimate --width 20480 " + Path("tri.plv") + " " + Path("p.png"));
+  EXPECT_EQ(estimate.code, 0) << estimate.out;
+  EXPECT_NE(estimate.out.find("20480x15360"), std::string::npos) << estimate.out;
+  EXPECT_FALSE(fs::exists(Path("p.png")));
+}
+
+// A poster far larger than the memory it may use: 6000 x 4500 pixels are
+// 108 MB whole, and the tool is given 100 MB for everything. (One-pixel dots
+// and few loops: at 94 times, each dot is a square of 94 pixels.)
+TEST_F(CliPoster, APosterLargerThanItsMemoryStaysUnderTheLimit) {
+  Project p;
+  ASSERT_EQ(LoadProject(p, Path("tri.plv")), kFileOk);
+  for (AffineShape& shape : p.AffineShapes) shape.Brush = 0;
+  ASSERT_EQ(SaveProject(p, Path("fine.plv")), kFileOk);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string tool = std::string(PLUMAVO_BINARY_DIR) + "/bin/plumavo-render";
+    const std::string project = Path("fine.plv"), out = Path("large.png");
+    ::execl(tool.c_str(), tool.c_str(), "--loops", "2000", "--memory", "100", "--width", "6000", project.c_str(),
+            out.c_str(), nullptr);
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes";
+  const TBitmap32 large = ReadPng("large.png");
+  EXPECT_EQ(large.Width(), 6000);
+  EXPECT_EQ(large.Height(), 4500);
+}
+
+}  // namespace
+}  // namespace plumavo

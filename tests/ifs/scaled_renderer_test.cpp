@@ -125,6 +125,7 @@ TBitmap32 RenderInBands(const ScaledRenderer& r, int32_t bandRows, int32_t threa
 }
 
 std::string SceneName(const testing::TestParamInfo<Scene>& info) { return info.param.name; }
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
 
 class ScaledRendererTest : public ::testing::TestWithParam<Scene> {};
 
@@ -197,7 +198,7 @@ TEST(ScaledRendererGeometry, NothingToDrawKeepsTheCanvasAndCancelIsReported) {
   const ScaledRenderer r(s.project, whole.state, PictureScale{2.0, 1}, NearestBrush);
   std::atomic<bool> cancel{true};
   TBitmap32 cancelled = CanvasRows(r.Width(), 0, 20);
-  EXPECT_FALSE(r.RenderBand(0, cancelled, 1, &cancel));
+  EXPECT_FALSE(r.RenderBand(0, cancelled, 1, BandControl{&cancel, nullptr}));
 }
 
 }  // namespace

@@ -1,0 +1,412 @@
+#include "poster/poster_job.h"
+
+#include <sched.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "canvas/scaled_canvas.h"
+#include "render/brushes/brush_library.h"
+#include "render/ifs/shape_maps.h"
+#include "surface/atomic_file.h"
+
+namespace plumavo {
+
+namespace {
+
+// What the program holds before a poster starts: its code, the libraries,
+// the brush library and the project.
+constexpr uint64_t kProgramBytes = uint64_t{48} << 20;
+// The encoder's own buffers, besides a row or two.
+constexpr uint64_t kEncoderBytes = uint64_t{4} << 20;
+// Fewer rows than this at a time would rerun the orbit too often.
+constexpr int32_t kMinBandRows = 16;
+// A band larger than this gains nothing: the encoder is busy with the one
+// before anyway, and the orbit runs once more for each band.
+constexpr int32_t kBandsWanted = 4;
+
+// Rough costs on a core of today, from the benchmarks in bench/: enough to
+// tell seconds from minutes from hours.
+constexpr double kOrbitSecondsPerLoop = 15e-9;
+constexpr double kStampSecondsPerPixel = 1.0e-9;
+constexpr double kEncodeSecondsPerPixel[] = {14e-9, 14e-9, 5e-9, 1e-9};  // StreamFormat order
+
+int32_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, int32_t(CPU_COUNT(&set)));
+}
+
+uint64_t FreeBytesAt(const std::string& fileName) {
+  struct statvfs fs {};
+  if (::statvfs(FolderOfPath(fileName).c_str(), &fs) != 0) return 0;
+  return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+}
+
+// The pixels each stamp covers on average at the stamp scale, over the
+// shapes that draw.
+double AverageStampPixels(const Project& p, double stampScale) {
+  const int32_t subCount = std::max(UsableShapeCount(p) - 1, 0);
+  double sum = 0;
+  int32_t shapes = 0;
+  for (int32_t k = 1; k <= subCount; ++k) {
+    const int32_t brush =
+        p.Mode == ShapeMode::Affine ? p.AffineShapes[size_t(k)].Brush : p.ProjectiveShapes[size_t(k)].Brush;
+    int32_t side = 0;
+    if (brush >= 0 && brush < 3)
+      side = ScaledSide(brush + 1, stampScale) + 1;
+    else if (brush >= 3 && brush < kBrushCount)
+      side = ScaledSide(BrushList()[brush + 1].Width(), stampScale);
+    if (side == 0) continue;
+    sum += double(side) * side;
+    ++shapes;
+  }
+  return shapes > 0 ? sum / shapes : 0;
+}
+
+double CanvasSecondsPerPixel(const Project& p, double scale) {
+  double s = 0.3e-9;  // a plain colour
+  if (p.CanvasStyle == csGradient) s = 8e-9;
+  if (p.CanvasStyle >= csGrid) s = scale == 1.0 || p.CanvasStyle == csGrid ? 1e-9 : 4e-9;
+  if (!p.BackgroundImage.Empty() && scale != 1.0) s += 4e-9;
+  return s;
+}
+
+std::string Pixels(int32_t w, int32_t h) { return std::to_string(w) + " x " + std::to_string(h) + " pixels"; }
+
+}  // namespace
+
+std::string ReadableBytes(uint64_t bytes) {
+  char text[32];
+  const double mb = double(bytes) / 1e6;
+  if (mb < 1)
+    std::snprintf(text, sizeof text, "%.0f KB", double(bytes) / 1e3);
+  else if (mb < 1000)
+    std::snprintf(text, sizeof text, "%.0f MB", mb);
+  else
+    std::snprintf(text, sizeof text, "%.1f GB", mb / 1e3);
+  return text;
+}
+
+std::string ReadableSeconds(double seconds) {
+  if (seconds < 1) return "under a second";
+  if (seconds < 90) return std::to_string(int(std::lround(seconds))) + " s";
+  const long minutes = std::lround(seconds / 60);
+  if (minutes < 90) return std::to_string(minutes) + " min";
+  return std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+}
+
+PictureScale ScaleFor(const PosterSize& size, int32_t w, int32_t h, std::string& why) {
+  why.clear();
+  double s = size.Scale;
+  if (size.Width > 0 && size.Height > 0)
+    s = std::min(double(size.Width) / w, double(size.Height) / h);  // fits inside both
+  else if (size.Width > 0)
+    s = double(size.Width) / w;
+  else if (size.Height > 0)
+    s = double(size.Height) / h;
+  if (!std::isfinite(s) || s < 1.0) {
+    why = "The picture can only be made larger: the scale must be at least 1 (the project is " + Pixels(w, h) + ").";
+    return {};
+  }
+  if (size.Detail < 1 || double(size.Detail) > s) {
+    why = "The detail must be a whole number from 1 to the scale.";
+    return {};
+  }
+  const double longest = double(std::max(w, h)) * s;
+  if (std::llround(longest) > kMaxScaledSide) {
+    why = "The picture would be " + std::to_string(std::llround(longest)) + " pixels a side; at most " +
+          std::to_string(kMaxScaledSide) + " can be made.";
+    return {};
+  }
+  return {s, size.Detail};
+}
+
+void BandRows(int32_t height, int32_t band, int32_t bands, int32_t& first, int32_t& rows) {
+  if (band < 1 || bands < 1 || band > bands) {
+    first = 0;
+    rows = height;
+    return;
+  }
+  first = int32_t(int64_t(height) * (band - 1) / bands);
+  rows = int32_t(int64_t(height) * band / bands) - first;
+}
+
+PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
+                              const PosterRequest& request) {
+  PosterEstimate e;
+  const PictureScale scale = request.Scale;
+  e.Width = ScaledLength(p.Width, scale.Scale);
+  e.Height = ScaledLength(p.Height, scale.Scale);
+  BandRows(e.Height, request.Band, request.Bands, e.FirstRow, e.Rows);
+  if (scale.Scale < 1.0 || scale.Detail < 1 || double(scale.Detail) > scale.Scale) {
+    e.Refusal = "The scale must be at least 1 and the detail from 1 to the scale.";
+    return e;
+  }
+  if (request.Bands < 1 || (request.Band != 0 && (request.Band < 1 || request.Band > request.Bands)) || e.Rows < 1) {
+    e.Refusal = "There is no band " + std::to_string(request.Band) + " of " + std::to_string(request.Bands) +
+                " in a picture of " + std::to_string(e.Height) + " rows.";
+    return e;
+  }
+  const int32_t maxSide = MaxStreamSide(request.Format);
+  if (e.Width > maxSide || e.Rows > maxSide) {
+    e.Refusal = "A " + std::string(StreamExtension(request.Format)) + " file takes at most " + std::to_string(maxSide) +
+                " pixels a side; this picture is " + Pixels(e.Width, e.Rows) + ".";
+    return e;
+  }
+  const int64_t detail = scale.Detail;
+  const int64_t loops = int64_t(std::clamp(state.Preferences.RenderingLoops, 0, kMaxRenderingLoops)) * detail * detail;
+  if (loops > kMaxScaledLoops) {
+    e.Refusal = "The detail asks for " + std::to_string(loops) + " loops; at most " + std::to_string(kMaxScaledLoops) +
+                " can be run.";
+    return e;
+  }
+
+  // Memory: what is held throughout, and two bands (one rendered while the
+  // other is written).
+  const uint64_t rowBytes = uint64_t(e.Width) * sizeof(TColor32);
+  const uint64_t fixed = kProgramBytes + kEncoderBytes + uint64_t(e.Width) * 3 + ScaledRenderer::BrushBytes(p, scale) +
+                         ScaledCanvas::Bytes(p, canvas, scale.Scale);
+  const uint64_t least = fixed + 2 * rowBytes * uint64_t(std::min(kMinBandRows, e.Rows));
+  if (least > request.MemoryLimit) {
+    e.MemoryBytes = least;
+    e.Refusal = "This picture needs at least " + ReadableBytes(least) + " of memory, and the limit is " +
+                ReadableBytes(request.MemoryLimit) + ".";
+    return e;
+  }
+  const uint64_t fit = (request.MemoryLimit - fixed) / (2 * rowBytes);
+  const int32_t wanted = std::max(kMinBandRows, (e.Rows + kBandsWanted - 1) / kBandsWanted);
+  e.BandRows = int32_t(std::min<uint64_t>({fit, uint64_t(wanted), uint64_t(e.Rows)}));
+  if (request.BandRowsAtMost > 0) e.BandRows = std::min(e.BandRows, request.BandRowsAtMost);
+  e.MemoryBytes = fixed + 2 * rowBytes * uint64_t(e.BandRows);
+
+  // Disk: the file at most, where it goes.
+  e.DiskBytes = StreamFileBytesAtMost(request.Format, e.Width, e.Rows);
+  e.FreeDiskBytes = FreeBytesAt(request.Output);
+
+  // Time: the orbit once per band, the stamps shared by the threads, the
+  // canvas, and the encoder beside them.
+  const int32_t threads = request.Threads > 0 ? request.Threads : UsableCores();
+  const int32_t bands = (e.Rows + e.BandRows - 1) / e.BandRows;
+  const double shareOfRows = double(e.Rows) / e.Height;
+  const double stamps = (state.Stamped > 0 ? double(state.Stamped) : 0.9 * double(state.Preferences.RenderingLoops)) *
+                        double(detail * detail);
+  const double render =
+      double(loops) * kOrbitSecondsPerLoop * bands +
+      stamps * AverageStampPixels(p, scale.StampScale()) * shareOfRows * kStampSecondsPerPixel / threads +
+      double(e.Width) * e.Rows * CanvasSecondsPerPixel(p, scale.Scale);
+  const double encode = double(e.Width) * e.Rows * kEncodeSecondsPerPixel[size_t(request.Format)];
+  e.Seconds = std::max(render, encode) + 0.1 * std::min(render, encode);
+
+  if (e.DiskBytes > e.FreeDiskBytes) {
+    e.Refusal = "The file may need up to " + ReadableBytes(e.DiskBytes) + " on the disk, and " +
+                ReadableBytes(e.FreeDiskBytes) + " are free there.";
+  }
+  return e;
+}
+
+namespace {
+
+// The bands between the renderer and the encoder: two buffers that go round.
+class BandQueue {
+ public:
+  struct Band {
+    TBitmap32 Pixels;
+    int32_t Top = 0;
+  };
+
+  explicit BandQueue(int32_t width, int32_t rows) {
+    for (int i = 0; i < 2; ++i) {
+      free_.push_back(std::make_unique<Band>());
+      free_.back()->Pixels.SetSize(width, rows);
+    }
+  }
+  // A buffer to render into; nullptr once stopped.
+  std::unique_ptr<Band> TakeFree() { return Take(free_); }
+  // A rendered band to write; nullptr once stopped, or once the renderer
+  // said it is done and nothing is left.
+  std::unique_ptr<Band> TakeRendered() { return Take(rendered_); }
+  void PutRendered(std::unique_ptr<Band> b) { Put(rendered_, std::move(b)); }
+  void PutFree(std::unique_ptr<Band> b) { Put(free_, std::move(b)); }
+  void RenderingDone() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    done_ = true;
+    changed_.notify_all();
+  }
+  void Stop() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  using List = std::deque<std::unique_ptr<Band>>;
+  std::unique_ptr<Band> Take(List& list) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || !list.empty() || (&list == &rendered_ && done_); });
+    if (stopped_ || list.empty()) return nullptr;
+    std::unique_ptr<Band> b = std::move(list.front());
+    list.pop_front();
+    return b;
+  }
+  void Put(List& list, std::unique_ptr<Band> b) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    list.push_back(std::move(b));
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  List free_, rendered_;
+  bool done_ = false, stopped_ = false;
+};
+
+// The first failure of any of the job's threads, for the user.
+class JobFailure {
+ public:
+  void Set(std::string why) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (why_.empty()) why_ = std::move(why);
+  }
+  std::string Get() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return why_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string why_;
+};
+
+std::string FailureOf(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return "Not enough memory.";
+  } catch (const std::exception& x) {
+    return x.what();
+  }
+}
+
+}  // namespace
+
+PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
+                          const PosterRequest& request, const ScaledBrushSource& brushes,
+                          const PosterProgress& progress) {
+  const PosterEstimate e = EstimatePoster(p, canvas, state, request);
+  if (!e.Possible()) return {false, false, e.Refusal};
+  std::unique_ptr<ScaledRenderer> renderer;
+  std::unique_ptr<ScaledCanvas> scaledCanvas;
+  std::unique_ptr<ImageStreamWriter> writer;
+  std::unique_ptr<BandQueue> queue;
+  try {
+    renderer = std::make_unique<ScaledRenderer>(p, state, request.Scale, brushes);
+    scaledCanvas = std::make_unique<ScaledCanvas>(p, canvas, request.Scale.Scale);
+    queue = std::make_unique<BandQueue>(e.Width, e.BandRows);
+  } catch (const std::bad_alloc&) {
+    return {false, false, "Not enough memory for a picture of " + Pixels(e.Width, e.Height) + "."};
+  }
+  std::string why;
+  writer = OpenImageStream(request.Output, request.Format, e.Width, e.Rows, request.Options, why);
+  if (!writer) return {false, false, why};
+
+  const int32_t threads = request.Threads > 0 ? request.Threads : UsableCores();
+  const int32_t bandCount = (e.Rows + e.BandRows - 1) / e.BandRows;
+  std::atomic<bool> cancel{false};
+  std::atomic<int64_t> loopsDone{0}, rowsWritten{0};
+  std::atomic<int32_t> bandsRendered{0};
+  std::atomic<bool> finished{false};
+  JobFailure failure;
+  std::mutex doneMutex;
+  std::condition_variable doneChanged;
+
+  // The encoder: each band's rows as they come, then the file's end.
+  std::thread encoder([&] {
+    try {
+      while (std::unique_ptr<BandQueue::Band> band = queue->TakeRendered()) {
+        const TBitmap32& pixels = band->Pixels;
+        for (int32_t y = 0; y < pixels.Height(); y += 64) {
+          const int32_t n = std::min(64, pixels.Height() - y);
+          if (!writer->WriteRows(pixels.ScanLine(y), pixels.Width(), n)) throw std::runtime_error(writer->Error());
+          rowsWritten += n;
+          if (cancel.load()) break;
+        }
+        queue->PutFree(std::move(band));
+        if (cancel.load()) return;
+      }
+      if (!cancel.load() && rowsWritten.load() == e.Rows && !writer->Finish())
+        throw std::runtime_error(writer->Error());
+    } catch (...) {
+      failure.Set(FailureOf(std::current_exception()));
+      cancel = true;
+      queue->Stop();
+    }
+  });
+
+  // The renderer: the bands top to bottom, each canvas first.
+  std::thread rendering([&] {
+    try {
+      for (int32_t top = e.FirstRow; top < e.FirstRow + e.Rows && !cancel.load(); top += e.BandRows) {
+        std::unique_ptr<BandQueue::Band> band = queue->TakeFree();
+        if (!band) break;
+        const int32_t rows = std::min(e.BandRows, e.FirstRow + e.Rows - top);
+        if (band->Pixels.Height() != rows) band->Pixels.SetSize(e.Width, rows);
+        band->Top = top;
+        if (!scaledCanvas->PaintBand(top, band->Pixels)) throw std::runtime_error(scaledCanvas->Error());
+        loopsDone = 0;
+        if (!renderer->RenderBand(top, band->Pixels, threads, BandControl{&cancel, &loopsDone})) break;
+        ++bandsRendered;
+        queue->PutRendered(std::move(band));
+        doneChanged.notify_all();
+      }
+      queue->RenderingDone();
+    } catch (...) {
+      failure.Set(FailureOf(std::current_exception()));
+      cancel = true;
+      queue->Stop();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(doneMutex);
+      finished = true;
+    }
+    doneChanged.notify_all();
+  });
+
+  // This thread watches: the share done, at the start, after each band and
+  // a few times a second.
+  const double loopsPerBand = double(std::max<int64_t>(1, renderer->Loops())) * threads;
+  for (bool first = true;; first = false) {
+    std::unique_lock<std::mutex> lock(doneMutex);
+    if (!first) doneChanged.wait_for(lock, std::chrono::milliseconds(150));
+    if (finished.load()) break;
+    lock.unlock();
+    const double rendered = (bandsRendered.load() + std::min(1.0, double(loopsDone.load()) / loopsPerBand)) / bandCount;
+    const double written = double(rowsWritten.load()) / e.Rows;
+    if (progress && !progress(std::min(1.0, (rendered + written) / 2))) {
+      cancel = true;
+      queue->Stop();
+    }
+  }
+  rendering.join();
+  encoder.join();
+  if (progress && !cancel.load()) progress(1.0);
+  const std::string failed = failure.Get();
+  if (!failed.empty()) return {false, false, failed};
+  if (cancel.load()) return {false, true, {}};
+  // A renderer that stopped early without a failure was cancelled.
+  if (rowsWritten.load() != e.Rows) return {false, true, {}};
+  return {true, false, {}};
+}
+
+}  // namespace plumavo
