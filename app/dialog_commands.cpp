@@ -13,17 +13,21 @@
 #include "app/about_dialog.h"
 #include "app/background_dialog.h"
 #include "app/canvas_size_dialog.h"
+#include "app/export_size_dialog.h"
 #include "app/help_viewer.h"
 #include "app/image_filters.h"
 #include "app/image_quality_dialog.h"
 #include "app/links.h"
 #include "app/main_window.h"
+#include "app/poster_export.h"
 #include "app/preferences.h"
 #include "app/safely.h"
 #include "app/tips_dialog.h"
 #include "app/widgets.h"
 #include "media/image_decoder.h"
 #include "media/image_file.h"
+#include "media/image_stream.h"
+#include "poster/poster_job.h"
 
 namespace plumavo {
 
@@ -58,6 +62,11 @@ DialogCommands::DialogCommands(MainWindow& window)
 BackgroundAlignDialog& DialogCommands::BackgroundAlign() {
   if (backgroundAlign_ == nullptr) backgroundAlign_ = new BackgroundAlignDialog(&w_);
   return *backgroundAlign_;
+}
+
+ExportSizeDialog& DialogCommands::ExportSize() {
+  if (exportSize_ == nullptr) exportSize_ = new ExportSizeDialog(&w_);
+  return *exportSize_;
 }
 
 ImageQualityDialog& DialogCommands::ImageQuality() {
@@ -196,6 +205,31 @@ void DialogCommands::FileExportClick() {
   const ExportTarget target = ExportTargetFor(*file, request.FilterIndex);
   const ExportChoice choice = ExportChoiceFor(target.FilterIndex, ExportDefaultExt, 0);
   ExportDefaultExt = choice.DefaultExt;
+
+  // How large: the project's size unless the user asks for more. What each
+  // size takes is estimated for the file chosen, before anything starts.
+  ExportSizeDialog& size = ExportSize();
+  const std::string path = LocalFileName(target.Path);
+  const std::optional<StreamFormat> stream = StreamFormatOf(LowerExtension(path));
+  const RenderState state = RenderState::Of(w_.renderer);
+  const uint64_t memory = uint64_t(UsablePosterMemory(w_.settings.Get(settings::kPosterMemory))) << 20;
+  size.Prepare(w_.project.Width, w_.project.Height, [this, path, stream, state, memory](PictureScale scale) {
+    PosterRequest r;
+    r.Scale = scale;
+    r.Output = path;
+    r.Format = stream.value_or(StreamFormat::Png);
+    r.MemoryLimit = memory;
+    PosterEstimate e = EstimatePoster(w_.project, w_.canvas, state, r);
+    if (!stream && scale != PictureScale{})
+      e.Refusal = "Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.";
+    return e;
+  });
+  size.Load(w_.settings);
+  if (!w_.Prompts().RunDialog(size)) return;
+  size.Store(w_.settings);
+  std::string why;
+  const PictureScale scale = size.Scale(why);
+
   int32_t flags = choice.Flags;
   if (choice.AsksQuality) {
     ImageQualityDialog& quality = ImageQuality();
@@ -205,11 +239,41 @@ void DialogCommands::FileExportClick() {
   }
   ImagesFolder = QFileInfo(target.Path).absolutePath();
 
+  if (!why.empty()) {
+    w_.Prompts().Error(QString::fromStdString(why));
+    return;
+  }
+  if (scale != PictureScale{} || size.Dpi() > 0) {
+    ExportLargePicture(target.Path, scale, size.Dpi(), flags);
+    return;
+  }
   w_.TakeOutputSnapshot();
   const bool written = SaveImageFile(w_.OutputImage, LocalFileName(target.Path), flags);
   w_.OutputImage.SetSize(0, 0);
   // Unlike a silent failure, the user learns that no file was written.
   if (!written) w_.Prompts().Error("Cannot export the image.");
+}
+
+bool DialogCommands::ExportLargePicture(const QString& path, PictureScale scale, double dpi, int32_t jpegQuality) {
+  const std::string name = LocalFileName(path);
+  const std::optional<StreamFormat> format = StreamFormatOf(LowerExtension(name));
+  if (!format) {
+    w_.Prompts().Error("Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.");
+    return false;
+  }
+  PosterRequest request;
+  request.Scale = scale;
+  request.Output = name;
+  request.Format = *format;
+  request.Options.JpegQuality = jpegQuality > 0 ? jpegQuality : 90;
+  request.Options.Dpi = dpi;
+  request.MemoryLimit = uint64_t(UsablePosterMemory(w_.settings.Get(settings::kPosterMemory))) << 20;
+  const PosterResult r = RunPosterJob(&w_, QString("Writing %1...").arg(QFileInfo(path).fileName()), w_.project,
+                                      w_.canvas, RenderState::Of(w_.renderer), request);
+  if (r.Written || r.Cancelled) return r.Written;
+  std::fprintf(stderr, "plumavo: exporting %s failed: %s\n", name.c_str(), r.Error.c_str());
+  w_.Prompts().Error("Cannot export the image.\n" + QString::fromStdString(r.Error));
+  return false;
 }
 
 // ---------------------------------------------------------------------------

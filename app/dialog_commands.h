@@ -11,11 +11,14 @@
 #include <QString>
 #include <QUrl>
 
+#include "render/ifs/scaled_renderer.h"
+
 namespace plumavo {
 
 class AboutDialog;
 class BackgroundAlignDialog;
 class CanvasSizeDialog;
+class ExportSizeDialog;
 class ImageQualityDialog;
 class MainWindow;
 class TipsDialog;
@@ -45,6 +48,7 @@ class DialogCommands : public QObject {
   // and kept for the rest of the run.
   BackgroundAlignDialog& BackgroundAlign();
   ImageQualityDialog& ImageQuality();
+  ExportSizeDialog& ExportSize();
   TipsDialog& Tips();
   HelpViewer& Help();
   // The about window: the splash screen once it is adopted, else made on
@@ -75,11 +79,15 @@ class DialogCommands : public QObject {
  private:
   // A folder beside the program, made when missing.
   QString FolderBesideProgram(const QString& name) const;
+  // Writes the picture larger than the project (or at its size with a print
+  // resolution) to path, in bands; false after telling the user why.
+  bool ExportLargePicture(const QString& path, PictureScale scale, double dpi, int32_t jpegQuality);
 
   MainWindow& w_;
   // Owned by the window, as its child widgets.
   BackgroundAlignDialog* backgroundAlign_ = nullptr;
   ImageQualityDialog* imageQuality_ = nullptr;
+  ExportSizeDialog* exportSize_ = nullptr;
   TipsDialog* tips_ = nullptr;
   HelpViewer* help_ = nullptr;
   std::unique_ptr<AboutDialog> ownAbout_;

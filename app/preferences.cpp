@@ -9,6 +9,7 @@ StoredPreferences LoadPreferences(const SettingsStore& store) {
   p.Antialiased = store.Get(settings::kAntialiased);
   p.AnimationQuality = store.Get(settings::kAnimationQuality);
   p.FrameRate = store.Get(settings::kFrameRate);
+  p.PosterMemory = store.Get(settings::kPosterMemory);
   return p;
 }
 
@@ -16,12 +17,14 @@ bool StorePreferences(SettingsStore& store, const StoredPreferences& p) {
   return store.Set(settings::kRenderingLoops, p.RenderingLoops) &&
          store.Set(settings::kRealTimeRendering, p.RealTimeRendering) &&
          store.Set(settings::kAntialiased, p.Antialiased) &&
-         store.Set(settings::kAnimationQuality, p.AnimationQuality) && store.Set(settings::kFrameRate, p.FrameRate);
+         store.Set(settings::kAnimationQuality, p.AnimationQuality) && store.Set(settings::kFrameRate, p.FrameRate) &&
+         store.Set(settings::kPosterMemory, p.PosterMemory);
 }
 
 int32_t UsableRenderingLoops(int32_t stored) { return settings::kRenderingLoops.Usable(stored); }
 int32_t UsableFrameRate(int32_t stored) { return settings::kFrameRate.Usable(stored); }
 int32_t UsableAnimationQuality(int32_t stored) { return settings::kAnimationQuality.Usable(stored); }
+int32_t UsablePosterMemory(int32_t stored) { return settings::kPosterMemory.Usable(stored); }
 
 TipState LoadTipState(const SettingsStore& store) {
   return {store.Get(settings::kTipsIndex), store.Get(settings::kShowTips)};

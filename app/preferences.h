@@ -14,19 +14,22 @@ struct StoredPreferences {
   bool Antialiased = settings::kAntialiased.Default;
   int32_t AnimationQuality = settings::kAnimationQuality.Default;
   int32_t FrameRate = settings::kFrameRate.Default;
+  int32_t PosterMemory = settings::kPosterMemory.Default;  // megabytes
   friend bool operator==(const StoredPreferences&, const StoredPreferences&) = default;
 };
 
-// Reads the five values, each with its default.
+// Reads the six values, each with its default.
 StoredPreferences LoadPreferences(const SettingsStore& store);
-// Writes the five values in order and stops at the first failed write.
+// Writes the six values in order and stops at the first failed write.
 [[nodiscard]] bool StorePreferences(SettingsStore& store, const StoredPreferences& p);
 
 // A stored value is used as read, except where it would hang the program or
-// divide by zero: loops 1..100000, frame rate 1..30, quality 1..100.
+// divide by zero: loops 1..100000, frame rate 1..30, quality 1..100, and
+// at least the least memory any large picture needs.
 int32_t UsableRenderingLoops(int32_t stored);
 int32_t UsableFrameRate(int32_t stored);
 int32_t UsableAnimationQuality(int32_t stored);
+int32_t UsablePosterMemory(int32_t stored);
 
 // Tip-of-the-day state.
 struct TipState {

@@ -72,6 +72,18 @@ PreferencesDialog::PreferencesDialog(std::function<SettingsStore&()> store, std:
   animation->addWidget(rateUnitLabel, 1, 2);
   connect(qualitySlider, &QSlider::valueChanged, this, [this](int v) { AnimQualityChange(v); });
 
+  largePictureGroup = new QGroupBox("Large Pictures", this);
+  auto* large = new QGridLayout(largePictureGroup);
+  memoryLabel = new QLabel("Memory:", largePictureGroup);
+  memoryField = new NumberEdit(settings::kPosterMemory.Min, settings::kPosterMemory.Max, d.PosterMemory, 7,
+                               NumberEdit::OutOfRange::Limit, largePictureGroup);
+  memoryField->setObjectName("memoryField");
+  memoryField->setToolTip("The most memory an export or print larger than the project may take");
+  memoryUnitLabel = new QLabel("MB", largePictureGroup);
+  large->addWidget(memoryLabel, 0, 0);
+  large->addWidget(memoryField, 0, 1);
+  large->addWidget(memoryUnitLabel, 0, 2);
+
   defaultButton = new QPushButton("&Default", this);
   okButton = new QPushButton("Ok", this);
   cancelButton = new QPushButton("Cancel", this);
@@ -90,6 +102,7 @@ PreferencesDialog::PreferencesDialog(std::function<SettingsStore&()> store, std:
   auto* col = new QVBoxLayout(this);
   col->addWidget(renderingGroup);
   col->addWidget(animationGroup);
+  col->addWidget(largePictureGroup);
   col->addLayout(buttons);
   col->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -103,6 +116,7 @@ StoredPreferences PreferencesDialog::Values() const {
   p.Antialiased = antialiasedCheck->isChecked();
   p.AnimationQuality = qualitySlider->value();
   p.FrameRate = frameRateField->Number();
+  p.PosterMemory = memoryField->Number();
   return p;
 }
 
@@ -113,6 +127,7 @@ void PreferencesDialog::SetValues(const StoredPreferences& p) {
   qualitySlider->setValue(std::clamp(p.AnimationQuality, kMinQuality, kMaxQuality));
   AnimQualityChange(qualitySlider->value());
   frameRateField->SetNumber(std::clamp(p.FrameRate, frameRateField->Minimum(), frameRateField->Maximum()));
+  memoryField->SetNumber(std::clamp(p.PosterMemory, memoryField->Minimum(), memoryField->Maximum()));
 }
 
 void PreferencesDialog::LoadPreferences() {
@@ -129,6 +144,8 @@ void PreferencesDialog::StorePreferences() {
     p.RenderingLoops = d.RenderingLoops;
   if (frameRateField->Number() < frameRateField->Minimum() || frameRateField->Number() > frameRateField->Maximum())
     p.FrameRate = d.FrameRate;
+  if (memoryField->Number() < memoryField->Minimum() || memoryField->Number() > memoryField->Maximum())
+    p.PosterMemory = d.PosterMemory;
   if (!plumavo::StorePreferences(store_(), p)) return;  // the program keeps its previous values
   if (apply_) apply_(p);
 }
@@ -138,6 +155,7 @@ void PreferencesDialog::FormShow() { LoadPreferences(); }
 void PreferencesDialog::OkButtonClick() {
   if (!loopsField->Check(prompts_())) return;
   if (!frameRateField->Check(prompts_())) return;
+  if (!memoryField->Check(prompts_())) return;
   StorePreferences();
   accept();
 }

@@ -1,7 +1,7 @@
 // "Preferences": the rendering options (loops, real-time rendering,
-// antialiasing) and the animation options (quality, frame rate). Every
-// showing starts from the stored values, so cancelled edits never survive;
-// OK stores all five values.
+// antialiasing), the animation options (quality, frame rate) and the memory
+// a large picture may take. Every showing starts from the stored values, so
+// cancelled edits never survive; OK stores all six values.
 #pragma once
 
 #include <functional>
@@ -31,9 +31,9 @@ class PreferencesDialog : public QDialog {
   PreferencesDialog(std::function<SettingsStore&()> store, std::function<Prompter&()> prompts,
                     std::function<void(const StoredPreferences&)> apply, QWidget* parent = nullptr);
 
-  // Reads the five values, hands them to the program and shows them.
+  // Reads the six values, hands them to the program and shows them.
   void LoadPreferences();
-  // Writes the five values in order; the program takes them only once every
+  // Writes the six values in order; the program takes them only once every
   // write has succeeded.
   void StorePreferences();
   // The controls as values, and the reverse (limited to the controls' ranges).
@@ -57,6 +57,10 @@ class PreferencesDialog : public QDialog {
   QLabel* rateLabel;
   NumberEdit* frameRateField;
   QLabel* rateUnitLabel;
+  QGroupBox* largePictureGroup;
+  QLabel* memoryLabel;
+  NumberEdit* memoryField;
+  QLabel* memoryUnitLabel;
   QPushButton* defaultButton;
   QPushButton* okButton;
   QPushButton* cancelButton;

@@ -39,6 +39,8 @@ inline constexpr IntSetting kFrameRate{"Frame Rate", 10, 1, 30};
 inline constexpr IntSetting kTipsIndex{"Tips Index", -1, std::numeric_limits<int32_t>::min(),
                                        std::numeric_limits<int32_t>::max()};
 inline constexpr BoolSetting kShowTips{"Show Tips", true};
+// Megabytes a picture larger than the project may take while it is made.
+inline constexpr IntSetting kPosterMemory{"Large Picture Memory", 1024, 64, 1 << 20};
 }  // namespace settings
 
 class SettingsStore {

@@ -250,7 +250,7 @@ Outcome RenderLargePicture(Project& project, const Options& o, const std::string
     std::printf("%dx%d rows=%d..%d bands=%d memory=%s disk=%s free=%s time=%s%s%s\n", e.Width, e.Height, e.FirstRow,
                 e.FirstRow + e.Rows - 1, e.BandRows > 0 ? (e.Rows + e.BandRows - 1) / e.BandRows : 0,
                 ReadableBytes(e.MemoryBytes).c_str(), ReadableBytes(e.DiskBytes).c_str(),
-                ReadableBytes(e.FreeDiskBytes).c_str(), ReadableSeconds(e.Seconds).c_str(),
+                e.FreeDiskKnown ? ReadableBytes(e.FreeDiskBytes).c_str() : "?", ReadableSeconds(e.Seconds).c_str(),
                 e.Possible() ? "" : "\nrefused: ", e.Refusal.c_str());
     return e.Possible() ? Outcome{} : Outcome{kImageError, {}};
   }

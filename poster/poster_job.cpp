@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 
 #include "canvas/scaled_canvas.h"
@@ -48,9 +49,11 @@ int32_t UsableCores() {
   return std::max(1, int32_t(CPU_COUNT(&set)));
 }
 
-uint64_t FreeBytesAt(const std::string& fileName) {
+// The bytes free where fileName goes; nullopt when the folder cannot be
+// looked at (then the write itself will say what is wrong).
+std::optional<uint64_t> FreeBytesAt(const std::string& fileName) {
   struct statvfs fs {};
-  if (::statvfs(FolderOfPath(fileName).c_str(), &fs) != 0) return 0;
+  if (::statvfs(FolderOfPath(fileName).c_str(), &fs) != 0) return std::nullopt;
   return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
 }
 
@@ -193,7 +196,9 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
 
   // Disk: the file at most, where it goes.
   e.DiskBytes = StreamFileBytesAtMost(request.Format, e.Width, e.Rows);
-  e.FreeDiskBytes = FreeBytesAt(request.Output);
+  const std::optional<uint64_t> free = FreeBytesAt(request.Output);
+  e.FreeDiskKnown = free.has_value();
+  e.FreeDiskBytes = free.value_or(0);
 
   // Time: the orbit once per band, the stamps shared by the threads, the
   // canvas, and the encoder beside them.
@@ -209,7 +214,7 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
   const double encode = double(e.Width) * e.Rows * kEncodeSecondsPerPixel[size_t(request.Format)];
   e.Seconds = std::max(render, encode) + 0.1 * std::min(render, encode);
 
-  if (e.DiskBytes > e.FreeDiskBytes) {
+  if (e.FreeDiskKnown && e.DiskBytes > e.FreeDiskBytes) {
     e.Refusal = "The file may need up to " + ReadableBytes(e.DiskBytes) + " on the disk, and " +
                 ReadableBytes(e.FreeDiskBytes) + " are free there.";
   }

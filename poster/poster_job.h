@@ -59,6 +59,7 @@ struct PosterEstimate {
   uint64_t MemoryBytes = 0;        // at the peak, about
   uint64_t DiskBytes = 0;          // at most
   uint64_t FreeDiskBytes = 0;      // where the file goes
+  bool FreeDiskKnown = false;      // false: the folder could not be looked at
   double Seconds = 0;              // about
   // Why the job cannot be done; empty when it can.
   std::string Refusal;

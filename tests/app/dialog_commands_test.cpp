@@ -5,15 +5,22 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include "app/background_dialog.h"
 #include "app/canvas_size_dialog.h"
 #include "app/dialog_commands.h"
+#include "app/export_size_dialog.h"
+#include "app/image_filters.h"
 #include "app/image_quality_dialog.h"
 #include "app/number_edit.h"
 #include "app/widgets.h"
@@ -269,18 +276,52 @@ class ExportTest : public CommandsTest {
   void SetUp() override {
     CommandsTest::SetUp();
     DrawThreeShapes();
+    // Each test starts from the project's own size, whatever the one before
+    // in this program chose.
+    for (const char* name : {"Size By", "Detail"}) window->settings.WriteString("Export", name, "0");
+    window->settings.WriteString("Export", "Scale", "1");
+    window->settings.WriteString("Export", "Detail", "1");
   }
-  // Exports to name with the filter at index; quality answers the JPEG dialog
-  // (nullopt cancels it).
+  void TearDown() override {
+    for (const char* name : {"Size By", "Detail"}) window->settings.WriteString("Export", name, "0");
+    window->settings.WriteString("Export", "Scale", "1");
+    window->settings.WriteString("Export", "Detail", "1");
+    CommandsTest::TearDown();
+  }
+  // Exports to name with the filter at index at the project's size; quality
+  // answers the JPEG dialog when it is asked (nullopt cancels it).
   void Export(const QString& name, int filterIndex, std::optional<int> quality = 90) {
     prompts->FileNames.push_back(name.isEmpty() ? QString() : Path(name));
     prompts->FilterIndexes.push_back(filterIndex);
-    prompts->Dialogs.push_back([quality](QDialog& d) {
-      if (!quality) return false;
-      static_cast<ImageQualityDialog&>(d).ImageQuality->setValue(*quality);
-      return true;
-    });
+    if (!name.isEmpty()) {
+      prompts->Dialogs.push_back(AcceptSize());
+      if (ExportTargetFor(Path(name), filterIndex).FilterIndex == 2) prompts->Dialogs.push_back(Quality(quality));
+    }
     window->Action(CommandId::FileExport)->trigger();
+  }
+  // The size dialog's answer: OK with what it shows, after `set` changes it.
+  static std::function<bool(QDialog&)> AcceptSize(std::function<void(ExportSizeDialog&)> set = {}) {
+    return [set](QDialog& d) {
+      auto* size = dynamic_cast<ExportSizeDialog*>(&d);
+      if (size == nullptr) {
+        ADD_FAILURE() << "the size dialog was expected, not " << d.windowTitle().toStdString();
+        return false;
+      }
+      if (set) set(*size);
+      return size->findChild<QPushButton*>("okButton")->isEnabled();
+    };
+  }
+  static std::function<bool(QDialog&)> Quality(std::optional<int> quality) {
+    return [quality](QDialog& d) {
+      auto* q = dynamic_cast<ImageQualityDialog*>(&d);
+      if (q == nullptr) {
+        ADD_FAILURE() << "the quality dialog was expected, not " << d.windowTitle().toStdString();
+        return false;
+      }
+      if (!quality) return false;
+      q->ImageQuality->setValue(*quality);
+      return true;
+    };
   }
 };
 
@@ -333,12 +374,12 @@ INSTANTIATE_TEST_SUITE_P(Filters, ExportFormatTest,
 // JPEG asks for its quality.
 TEST_F(ExportTest, TheTypedExtensionDecidesTheFormatAndOnlyJpegAsksTheQuality) {
   Export("typed.png", 2, 40);
+  EXPECT_TRUE(prompts->Dialogs.empty()) << "a dialog was not asked";
   QFile f(Path("typed.png"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.read(4), QByteArray("\x89PNG"));
   EXPECT_FALSE(prompts->Log.contains("dialog: Image Compression"));
   EXPECT_EQ(window->dialogs->ExportDefaultExt, "png");
-  prompts->Dialogs.clear();
   Export("typed.jpeg", 4, 40);
   EXPECT_TRUE(prompts->Log.contains("dialog: Image Compression"));
   QFile jpeg(Path("typed.jpeg"));
@@ -351,7 +392,8 @@ TEST_F(ExportTest, CancelInEitherDialogWritesNothing) {
   prompts->Dialogs.clear();  // the quality dialog was never asked
   Export("cancelled.jpg", 2, std::nullopt);
   EXPECT_FALSE(QFile::exists(Path("cancelled.jpg")));
-  EXPECT_EQ(prompts->Log, (QStringList{"save: Save Image As", "save: Save Image As", "dialog: Image Compression"}));
+  EXPECT_EQ(prompts->Log, (QStringList{"save: Save Image As", "save: Save Image As", "dialog: Export Size",
+                                       "dialog: Image Compression"}));
   EXPECT_TRUE(QDir(dir.path()).entryList({"*.jpg", "*.bmp"}, QDir::Files).isEmpty());
 }
 
@@ -360,6 +402,7 @@ TEST_F(ExportTest, TheQualityDialogOpensAt90EveryTime) {
   for (int chosen : {50, 70}) {
     prompts->FileNames.push_back(Path(QString("q%1.jpg").arg(chosen)));
     prompts->FilterIndexes.push_back(2);
+    prompts->Dialogs.push_back(AcceptSize());
     prompts->Dialogs.push_back([&opened, chosen](QDialog& d) {
       auto& q = static_cast<ImageQualityDialog&>(d);
       opened.push_back(q.Quality());
@@ -398,6 +441,131 @@ TEST_F(ExportTest, ProposesTheProjectsNameAndRemembersTheFolderAndFilter) {
   EXPECT_EQ(prompts->LastSave->Folder, Path("out"));
   EXPECT_EQ(prompts->LastSave->DefaultExt, "png");
   EXPECT_EQ(prompts->LastSave->FilterIndex, 4);
+}
+
+// ---------------------------------------------------------------------------
+// Export at a larger size
+
+template <class Field>
+Field* Child(QDialog& d, const char* name) {
+  Field* f = d.findChild<Field*>(name);
+  EXPECT_NE(f, nullptr) << name;
+  return f;
+}
+
+struct LargeExportRow {
+  const char* name;
+  const char* file;
+  int filterIndex;
+  std::function<void(QDialog&)> set;  // the size dialog's controls
+  double widthTimes;                  // the picture's width in project widths
+  double dpi;                         // written into the file, 0 for none
+};
+
+class LargeExportTest : public ExportTest, public ::testing::WithParamInterface<LargeExportRow> {};
+
+TEST_P(LargeExportTest, WritesThePictureAtTheSizeAsked) {
+  const LargeExportRow& row = GetParam();
+  prompts->FileNames.push_back(Path(row.file));
+  prompts->FilterIndexes.push_back(row.filterIndex);
+  prompts->Dialogs.push_back(AcceptSize([&row](ExportSizeDialog& d) { row.set(d); }));
+  if (ExportTargetFor(Path(row.file), row.filterIndex).FilterIndex == 2) prompts->Dialogs.push_back(Quality(80));
+  window->Action(CommandId::FileExport)->trigger();
+  ASSERT_TRUE(prompts->Dialogs.empty()) << prompts->Log.join('\n').toStdString();
+  EXPECT_TRUE(Unanswered().isEmpty()) << Unanswered().join('\n').toStdString();
+  TBitmap32 back;
+  ASSERT_TRUE(LoadImageFile(back, Path(row.file).toStdString(), 0)) << prompts->Log.join('\n').toStdString();
+  QImage written(back.Width(), back.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < back.Height(); ++y)
+    std::copy_n(back.ScanLine(y), back.Width(), reinterpret_cast<QRgb*>(written.scanLine(y)));
+  const int w = window->project.Width, h = window->project.Height;
+  EXPECT_EQ(written.width(), qRound(w * row.widthTimes));
+  EXPECT_EQ(written.height(), qRound(h * row.widthTimes));
+  if (row.dpi > 0) {
+    EXPECT_EQ(QImage(Path(row.file)).dotsPerMeterX(), qRound(row.dpi / 0.0254));
+  }
+  // The enlargement reduced is close to the window's picture.
+  const QImage reduced = written.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  long long diff = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const QRgb a = reduced.pixel(x, y);
+      const TColor32 b = window->CanvasLayer.Pixel(x, y);
+      diff += std::abs(qRed(a) - int(RedComponent(b))) + std::abs(qGreen(a) - int(GreenComponent(b))) +
+              std::abs(qBlue(a) - int(BlueComponent(b)));
+    }
+  EXPECT_LT(double(diff) / (3.0 * w * h), 12.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeExportTest,
+    ::testing::Values(LargeExportRow{"TwiceAsPng", "twice.png", 4,
+                                     [](QDialog& d) { Child<QDoubleSpinBox>(d, "scaleField")->setValue(2.0); }, 2.0, 0},
+                      LargeExportRow{"TwiceWithDetailAsTiff", "detail.tif", 5,
+                                     [](QDialog& d) {
+                                       Child<QDoubleSpinBox>(d, "scaleField")->setValue(2.0);
+                                       Child<QSpinBox>(d, "detailField")->setValue(2);
+                                     },
+                                     2.0, 0},
+                      LargeExportRow{"AWidthAsJpeg", "wide.jpg", 2,
+                                     [](QDialog& d) {
+                                       Child<QComboBox>(d, "sizeByList")->setCurrentIndex(ExportSizeDialog::kWidth);
+                                       Child<QSpinBox>(d, "widthField")->setValue(1000);
+                                     },
+                                     1000.0 / 480, 0},
+                      LargeExportRow{"APrintSizeInInches", "print.png", 4,
+                                     [](QDialog& d) {
+                                       Child<QComboBox>(d, "sizeByList")->setCurrentIndex(ExportSizeDialog::kPrintSize);
+                                       Child<QComboBox>(d, "unitList")->setCurrentIndex(1);
+                                       Child<QSpinBox>(d, "dpiField")->setValue(300);
+                                       Child<QDoubleSpinBox>(d, "printWidthField")->setValue(4.0);
+                                     },
+                                     2.5, 300}),
+    [](const ::testing::TestParamInfo<LargeExportRow>& info) { return std::string(info.param.name); });
+
+// The dialog tells what a size takes before anything starts, refuses what
+// cannot be made, and opens with the last choice.
+TEST_F(ExportTest, TheSizeDialogEstimatesRefusesAndRemembers) {
+  prompts->FileNames.push_back(Path("big.bmp"));
+  prompts->FilterIndexes.push_back(1);
+  QStringList seen;
+  prompts->Dialogs.push_back([&seen](QDialog& d) {
+    const auto text = [&d](const char* name) { return Child<QLabel>(d, name)->text(); };
+    auto* ok = Child<QPushButton>(d, "okButton");
+    Child<QDoubleSpinBox>(d, "scaleField")->setValue(2.5);
+    seen << text("pixelsLabel") << text("problemLabel") << (ok->isEnabled() ? "ok" : "no ok");
+    Child<QDoubleSpinBox>(d, "scaleField")->setValue(1.0);
+    seen << text("pixelsLabel") << (ok->isEnabled() ? "ok" : "no ok");
+    Child<QDoubleSpinBox>(d, "scaleField")->setValue(200.0);
+    seen << (text("problemLabel").contains("65535") ? "too large" : text("problemLabel"))
+         << (ok->isEnabled() ? "ok" : "no ok");
+    Child<QDoubleSpinBox>(d, "scaleField")->setValue(1.5);
+    return false;  // cancelled: nothing is written, the choice is not kept
+  });
+  window->Action(CommandId::FileExport)->trigger();
+  EXPECT_EQ(seen,
+            (QStringList{"1200 x 900 pixels", "Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.",
+                         "no ok", "480 x 360 pixels", "ok", "too large", "no ok"}));
+  EXPECT_FALSE(QFile::exists(Path("big.bmp")));
+
+  Export("kept.png", 4);
+  prompts->Dialogs.clear();
+  prompts->FileNames.push_back(Path("again.png"));
+  prompts->FilterIndexes.push_back(4);
+  double shown = 0;
+  prompts->Dialogs.push_back(AcceptSize([&shown](ExportSizeDialog& d) {
+    shown = Child<QDoubleSpinBox>(d, "scaleField")->value();
+    Child<QDoubleSpinBox>(d, "scaleField")->setValue(1.25);
+  }));
+  window->Action(CommandId::FileExport)->trigger();
+  EXPECT_EQ(shown, 1.0) << "a cancelled choice was kept";
+  prompts->FileNames.push_back(Path("third.png"));
+  prompts->FilterIndexes.push_back(4);
+  prompts->Dialogs.push_back(
+      AcceptSize([&shown](ExportSizeDialog& d) { shown = Child<QDoubleSpinBox>(d, "scaleField")->value(); }));
+  window->Action(CommandId::FileExport)->trigger();
+  EXPECT_EQ(shown, 1.25) << "the last choice was not kept";
+  EXPECT_EQ(QImage(Path("third.png")).width(), 600);
 }
 
 }  // namespace

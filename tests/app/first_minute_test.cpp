@@ -291,6 +291,7 @@ TEST_P(ExportTypeTest, FilterOrTypedExtensionDecidesTheFormat) {
   DrawThreeShapes();
   prompts->FilterIndexes.push_back(r.FilterIndex);
   prompts->FileNames.push_back(dir.filePath(r.Typed));
+  prompts->Dialogs.push_back([](QDialog&) { return true; });  // the size: the project's own
   prompts->Dialogs.push_back([](QDialog&) { return true; });  // JPEG quality, when asked
   window->Action(CommandId::FileExport)->trigger();
   QFile f(dir.filePath(r.Written));
