@@ -1,5 +1,6 @@
 #include "app/poster_export.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -13,43 +14,40 @@
 
 namespace plumavo {
 
-namespace {
-
-// What the job's thread and the window share: the job's own copies, and
-// what the window watches.
-struct SharedJob {
-  Project project;
-  TCanvasState canvas;
-  RenderState state;
-  PosterRequest request;
-  std::atomic<int> permille{0};
-  std::atomic<bool> cancel{false}, done{false};
-  PosterResult result;
-};
-
-}  // namespace
+void RunInBackground(QProgressDialog& progress, int from, int to, const BackgroundWork& work) {
+  // Shared with the thread, which may outlive a dialog closed meanwhile.
+  struct Shared {
+    std::atomic<int> value{0};
+    std::atomic<bool> cancel{false}, done{false};
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->value = from;
+  std::thread worker([shared, &work, from, to] {
+    work(
+        [&](double share) {
+          shared->value = from + int(std::clamp(share, 0.0, 1.0) * (to - from));
+          return !shared->cancel.load();
+        },
+        shared->cancel);
+    shared->done = true;
+  });
+  QEventLoop loop;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+    if (progress.wasCanceled()) shared->cancel = true;
+    progress.setValue(shared->value.load());
+    if (shared->done.load()) loop.quit();
+  });
+  watch.start(50);
+  loop.exec();
+  worker.join();
+}
 
 PosterResult RunPosterJob(QWidget* parent, const QString& title, const Project& project, const TCanvasState& canvas,
                           const RenderState& state, const PosterRequest& request) {
-  auto job = std::make_shared<SharedJob>();
-  job->project = project;
-  job->canvas = canvas;
-  job->state = state;
-  job->request = request;
-
-  QEventLoop loop;
-  std::thread worker([job] {
-    try {
-      job->result = RenderPoster(job->project, job->canvas, job->state, job->request, EnlargedBrush, [&](double d) {
-        job->permille = int(d * 1000);
-        return !job->cancel.load();
-      });
-    } catch (const std::exception& e) {
-      job->result = {false, false, std::string("The picture could not be made: ") + e.what()};
-    }
-    job->done = true;
-  });
-
+  // The job's own copies: the window may change its project meanwhile.
+  const Project ownProject = project;
+  const TCanvasState ownCanvas = canvas;
   QProgressDialog progress(title, "Cancel", 0, 1000, parent);
   progress.setObjectName("posterProgress");
   progress.setWindowTitle("Export Image");
@@ -57,16 +55,15 @@ PosterResult RunPosterJob(QWidget* parent, const QString& title, const Project& 
   progress.setMinimumDuration(500);
   progress.setAutoClose(false);
   progress.setAutoReset(false);
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-    if (progress.wasCanceled()) job->cancel = true;
-    progress.setValue(job->permille.load());
-    if (job->done.load()) loop.quit();
+  PosterResult result;
+  RunInBackground(progress, 0, 1000, [&](const std::function<bool(double)>& report, const std::atomic<bool>&) {
+    try {
+      result = RenderPoster(ownProject, ownCanvas, state, request, EnlargedBrush, report);
+    } catch (const std::exception& e) {
+      result = {false, false, std::string("The picture could not be made: ") + e.what()};
+    }
   });
-  watch.start(50);
-  loop.exec();
-  worker.join();
-  return job->result;
+  return result;
 }
 
 }  // namespace plumavo

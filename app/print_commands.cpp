@@ -2,13 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QScreen>
 
+#include "app/dialog_commands.h"
 #include "app/main_window.h"
+#include "app/preferences.h"
+#include "app/print_picture.h"
 #include "app/print_preview.h"
 #include "app/printer.h"
 #include "app/safely.h"
+#include "app/user_folders.h"
 
 namespace plumavo {
 
@@ -21,14 +26,6 @@ struct BusyCursor {
   BusyCursor(const BusyCursor&) = delete;
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// A 24-bit copy of the picture, as the printer gets it.
-QImage PrintableCopy(const TBitmap32& b) {
-  if (b.Empty()) return {};
-  return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4,
-                QImage::Format_RGB32)
-      .convertToFormat(QImage::Format_RGB888);
-}
 
 }  // namespace
 
@@ -44,6 +41,8 @@ PrintPreviewDialog& PrintCommands::Preview() {
     printPreviewDialog_ = std::make_unique<PrintPreviewDialog>([this]() -> PrintDevice& { return Printer(); },
                                                                [this]() -> Prompter& { return w_.Prompts(); }, &w_);
     printPreviewDialog_->OnClosed = [this] { w_.OutputImage.SetSize(0, 0); };
+    printPreviewDialog_->MakePicture = [this] { return MakePicture(); };
+    printPreviewDialog_->BeforePrint = [this] { return ChooseOutput(); };
   }
   return *printPreviewDialog_;
 }
@@ -61,10 +60,24 @@ void PrintCommands::SetPrinter(std::unique_ptr<PrintDevice> printer) {
   if (printer) printer_ = std::move(printer);
 }
 
-bool PrintCommands::CheckPrinterInstalled() {
-  if (Printer().Installed()) return true;
-  w_.Prompts().Warning("There is no printer installed.");
-  return false;
+std::unique_ptr<PrintPicture> PrintCommands::MakePicture() {
+  const uint64_t memory = uint64_t(UsablePosterMemory(w_.settings.Get(settings::kPosterMemory))) << 20;
+  if (w_.OutputImage.Empty()) w_.TakeOutputSnapshot();
+  return std::make_unique<ProjectPrintPicture>(&w_, w_.project, w_.canvas, RenderState::Of(w_.renderer), w_.OutputImage,
+                                               memory);
+}
+
+bool PrintCommands::ChooseOutput() {
+  if (!Printer().PrintsToFile()) return true;
+  if (pdfFolder_.isEmpty())
+    pdfFolder_ = StartFolder(w_.dialogs->ProgramFolder, "Prints", QStandardPaths::DocumentsLocation);
+  const std::optional<QString> file = w_.Prompts().SaveFileName("Print to PDF", pdfFolder_, "PDF Files (*.pdf)");
+  if (!file || file->isEmpty()) return false;
+  QString name = *file;
+  if (!name.endsWith(".pdf", Qt::CaseInsensitive)) name += ".pdf";
+  pdfFolder_ = QFileInfo(name).absolutePath();
+  Printer().SetOutputFile(name);
+  return true;
 }
 
 TRect PrintCommands::QuickPrintRect(int32_t iw, int32_t ih, const TRect& printable, const PrinterMetrics& m) {
@@ -75,26 +88,25 @@ TRect PrintCommands::QuickPrintRect(int32_t iw, int32_t ih, const TRect& printab
 }
 
 void PrintCommands::FilePrintClick() {
-  if (!CheckPrinterInstalled()) return;
+  if (!ChooseOutput()) return;
   const BusyCursor busy;
   w_.TakeOutputSnapshot();
-  const QImage picture = PrintableCopy(w_.OutputImage);
+  std::unique_ptr<PrintPicture> picture = MakePicture();
   w_.OutputImage.SetSize(0, 0);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const PrinterMetrics m = MeasurePrinter(Printer().Metrics(), screen ? RoundN(screen->logicalDotsPerInch()) : 96);
-  const TRect rect = QuickPrintRect(picture.width(), picture.height(), Printer().PrintableArea(), m);
-  const QString error = Printer().Print(picture, rect, 1, kApplicationTitle);
+  const QImage& own = picture->Picture();
+  const TRect rect = QuickPrintRect(own.width(), own.height(), Printer().PrintableArea(), m);
+  const QString error = Printer().Print(*picture, rect, 1, kApplicationTitle);
   if (!error.isEmpty()) w_.Prompts().Error(error);
 }
 
 void PrintCommands::FilePrintSetupClick() {
-  if (!CheckPrinterInstalled()) return;
   Printer().Setup(w_.Prompts(), &w_);
   w_.update();
 }
 
 void PrintCommands::FilePrintPreviewClick() {
-  if (!CheckPrinterInstalled()) return;
   w_.TakeOutputSnapshot();
   Preview().Open(w_.OutputImage, w_.windowTitle());
 }

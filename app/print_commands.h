@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QObject>
+#include <QString>
 
 #include "canvas/print_layout.h"
 
@@ -14,6 +15,7 @@ namespace plumavo {
 class MainWindow;
 class PrintPreviewDialog;
 class PrintDevice;
+class PrintPicture;
 
 class PrintCommands : public QObject {
   Q_OBJECT
@@ -28,8 +30,12 @@ class PrintCommands : public QObject {
   // Made on first use; the window comes up without it.
   PrintPreviewDialog& Preview();
 
-  // True when a printer is installed; otherwise the warning and false.
-  bool CheckPrinterInstalled();
+  // The picture as the printer takes it: the window's snapshot, and bands of
+  // it rendered again at the printer's pixels.
+  std::unique_ptr<PrintPicture> MakePicture();
+  // Without a printer the picture goes to a PDF file: asks where, and false
+  // when the user cancels. True at once with a printer.
+  bool ChooseOutput();
   // Where quick print puts a picture of iw × ih pixels: as large as
   // possible inside the printable area and centred in it, in device pixels
   // from the paper's corner.
@@ -43,6 +49,7 @@ class PrintCommands : public QObject {
   MainWindow& w_;
   std::unique_ptr<PrintDevice> printer_;
   std::unique_ptr<PrintPreviewDialog> printPreviewDialog_;
+  QString pdfFolder_;  // where the last PDF went
 };
 
 }  // namespace plumavo

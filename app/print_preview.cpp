@@ -487,8 +487,11 @@ void PrintPreviewDialog::PrintButtonClick() {
   const TRect rect = proportionsCheck->isChecked()
                          ? DeviceRect(location_, PageWidth(), PageHeight(), metrics_, image_.Width(), image_.Height())
                          : DeviceRect(location_, PageWidth(), PageHeight(), metrics_);
-  const QImage picture = picture_.convertToFormat(QImage::Format_RGB888);
-  const QString error = printer_().Print(picture, rect, copiesField->Number(), kApplicationTitle);
+  if (BeforePrint && !BeforePrint()) return;
+  std::unique_ptr<PrintPicture> picture =
+      MakePicture ? MakePicture()
+                  : std::make_unique<PlainPrintPicture>(picture_.convertToFormat(QImage::Format_RGB888));
+  const QString error = printer_().Print(*picture, rect, copiesField->Number(), kApplicationTitle);
   if (!error.isEmpty()) prompts_().Error(error);
 }
 

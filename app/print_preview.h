@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QImage>
 #include <QWidget>
 
+#include "app/printer.h"
 #include "canvas/print_layout.h"
 #include "surface/bitmap32.h"
 
@@ -22,7 +24,6 @@ namespace plumavo {
 
 class FloatSpinEdit;
 class NumberEdit;
-class PrintDevice;
 class Prompter;
 class PrintPreviewDialog;
 
@@ -82,6 +83,11 @@ class PrintPreviewDialog : public QWidget {
   bool ShownOnce = false;
   // Called when the preview has closed and handed the placement back.
   std::function<void()> OnClosed;
+  // What the Print button sends (the picture as the printer takes it), and
+  // what it asks first (a PDF file's name when there is no printer); false
+  // cancels the print.
+  std::function<std::unique_ptr<PrintPicture>()> MakePicture;
+  std::function<bool()> BeforePrint;
 
   // Opens the preview in place of the main window for the given picture.
   void Open(const TBitmap32& picture, const QString& caption);

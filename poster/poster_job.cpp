@@ -42,13 +42,6 @@ constexpr double kOrbitSecondsPerLoop = 15e-9;
 constexpr double kStampSecondsPerPixel = 1.0e-9;
 constexpr double kEncodeSecondsPerPixel[] = {14e-9, 14e-9, 5e-9, 1e-9};  // StreamFormat order
 
-int32_t UsableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return std::max(1, int32_t(CPU_COUNT(&set)));
-}
-
 // The bytes free where fileName goes; nullopt when the folder cannot be
 // looked at (then the write itself will say what is wrong).
 std::optional<uint64_t> FreeBytesAt(const std::string& fileName) {
@@ -89,6 +82,33 @@ double CanvasSecondsPerPixel(const Project& p, double scale) {
 std::string Pixels(int32_t w, int32_t h) { return std::to_string(w) + " x " + std::to_string(h) + " pixels"; }
 
 }  // namespace
+
+int32_t UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, int32_t(CPU_COUNT(&set)));
+}
+
+PictureBands::PictureBands(const Project& p, const TCanvasState& canvas, const RenderState& state, PictureScale scale,
+                           const ScaledBrushSource& brushes)
+    : renderer_(std::make_unique<ScaledRenderer>(p, state, scale, brushes)),
+      canvas_(std::make_unique<ScaledCanvas>(p, canvas, scale.Scale)) {}
+
+PictureBands::~PictureBands() = default;
+
+int32_t PictureBands::Width() const { return renderer_->Width(); }
+int32_t PictureBands::Height() const { return renderer_->Height(); }
+int64_t PictureBands::Loops() const { return renderer_->Loops(); }
+
+bool PictureBands::Paint(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control,
+                         std::string& error) {
+  if (!canvas_->PaintBand(top, band)) {
+    error = canvas_->Error();
+    return false;
+  }
+  return renderer_->RenderBand(top, band, threads, control);
+}
 
 std::string ReadableBytes(uint64_t bytes) {
   char text[32];
@@ -195,8 +215,8 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
   e.MemoryBytes = fixed + 2 * rowBytes * uint64_t(e.BandRows);
 
   // Disk: the file at most, where it goes.
-  e.DiskBytes = StreamFileBytesAtMost(request.Format, e.Width, e.Rows);
-  const std::optional<uint64_t> free = FreeBytesAt(request.Output);
+  e.DiskBytes = request.Output.empty() ? 0 : StreamFileBytesAtMost(request.Format, e.Width, e.Rows);
+  const std::optional<uint64_t> free = request.Output.empty() ? std::nullopt : FreeBytesAt(request.Output);
   e.FreeDiskKnown = free.has_value();
   e.FreeDiskBytes = free.value_or(0);
 
@@ -211,7 +231,8 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
       double(loops) * kOrbitSecondsPerLoop * bands +
       stamps * AverageStampPixels(p, scale.StampScale()) * shareOfRows * kStampSecondsPerPixel / threads +
       double(e.Width) * e.Rows * CanvasSecondsPerPixel(p, scale.Scale);
-  const double encode = double(e.Width) * e.Rows * kEncodeSecondsPerPixel[size_t(request.Format)];
+  const double encode =
+      request.Output.empty() ? 0 : double(e.Width) * e.Rows * kEncodeSecondsPerPixel[size_t(request.Format)];
   e.Seconds = std::max(render, encode) + 0.1 * std::min(render, encode);
 
   if (e.FreeDiskKnown && e.DiskBytes > e.FreeDiskBytes) {
@@ -311,13 +332,11 @@ PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const Re
                           const PosterProgress& progress) {
   const PosterEstimate e = EstimatePoster(p, canvas, state, request);
   if (!e.Possible()) return {false, false, e.Refusal};
-  std::unique_ptr<ScaledRenderer> renderer;
-  std::unique_ptr<ScaledCanvas> scaledCanvas;
+  std::unique_ptr<PictureBands> picture;
   std::unique_ptr<ImageStreamWriter> writer;
   std::unique_ptr<BandQueue> queue;
   try {
-    renderer = std::make_unique<ScaledRenderer>(p, state, request.Scale, brushes);
-    scaledCanvas = std::make_unique<ScaledCanvas>(p, canvas, request.Scale.Scale);
+    picture = std::make_unique<PictureBands>(p, canvas, state, request.Scale, brushes);
     queue = std::make_unique<BandQueue>(e.Width, e.BandRows);
   } catch (const std::bad_alloc&) {
     return {false, false, "Not enough memory for a picture of " + Pixels(e.Width, e.Height) + "."};
@@ -368,9 +387,12 @@ PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const Re
         const int32_t rows = std::min(e.BandRows, e.FirstRow + e.Rows - top);
         if (band->Pixels.Height() != rows) band->Pixels.SetSize(e.Width, rows);
         band->Top = top;
-        if (!scaledCanvas->PaintBand(top, band->Pixels)) throw std::runtime_error(scaledCanvas->Error());
         loopsDone = 0;
-        if (!renderer->RenderBand(top, band->Pixels, threads, BandControl{&cancel, &loopsDone})) break;
+        std::string error;
+        if (!picture->Paint(top, band->Pixels, threads, BandControl{&cancel, &loopsDone}, error)) {
+          if (!error.empty()) throw std::runtime_error(error);
+          break;
+        }
         ++bandsRendered;
         queue->PutRendered(std::move(band));
         doneChanged.notify_all();
@@ -390,7 +412,7 @@ PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const Re
 
   // This thread watches: the share done, at the start, after each band and
   // a few times a second.
-  const double loopsPerBand = double(std::max<int64_t>(1, renderer->Loops())) * threads;
+  const double loopsPerBand = double(std::max<int64_t>(1, picture->Loops())) * threads;
   for (bool first = true;; first = false) {
     std::unique_lock<std::mutex> lock(doneMutex);
     if (!first) doneChanged.wait_for(lock, std::chrono::milliseconds(150));

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "canvas/canvas_style.h"
@@ -35,8 +36,40 @@ struct PosterSize {
 // `why` (empty when there is none).
 PictureScale ScaleFor(const PosterSize& size, int32_t w, int32_t h, std::string& why);
 
+class ScaledCanvas;
+
+// The picture at a scale, a band of rows at a time, canvas and drawing: what
+// a poster job writes to a file, and what a printer is sent.
+class PictureBands {
+ public:
+  // Prepares the brushes and starts the canvas's enlargement; throws
+  // std::bad_alloc when they do not fit. Everything given must outlive this.
+  PictureBands(const Project& p, const TCanvasState& canvas, const RenderState& state, PictureScale scale,
+               const ScaledBrushSource& brushes);
+  ~PictureBands();
+  PictureBands(const PictureBands&) = delete;
+  PictureBands& operator=(const PictureBands&) = delete;
+
+  int32_t Width() const;
+  int32_t Height() const;
+  // The iterations each thread of a band runs.
+  int64_t Loops() const;
+  // Paints rows top .. top + band.Height() - 1 into band (Width() wide);
+  // bands come top to bottom. False when cancelled, or with the reason in
+  // `error` when the canvas could not be made.
+  bool Paint(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control, std::string& error);
+
+ private:
+  std::unique_ptr<ScaledRenderer> renderer_;
+  std::unique_ptr<ScaledCanvas> canvas_;
+};
+
+// The threads a render may use: the cores this process may run on.
+int32_t UsableCores();
+
 struct PosterRequest {
   PictureScale Scale;
+  // The file; empty for bands that go elsewhere (no disk space is needed).
   std::string Output;
   StreamFormat Format = StreamFormat::Png;
   StreamOptions Options;

@@ -1,14 +1,17 @@
 // Printing from the main window and the print preview, against a printer
-// that records what it was given: the no-printer warning, quick print
-// placement, the preview's fit, inch fields, arrow keys, dragging, resizing,
-// the copies check, printing and closing.
+// that records what it was given: a PDF file when there is no printer, quick
+// print placement and sharpness, the preview's fit, inch fields, arrow keys,
+// dragging, resizing, the copies check, printing and closing.
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "app/float_spin_edit.h"
 #include "app/number_edit.h"
@@ -25,12 +28,18 @@ struct PrintJob {
   TRect Rect;
   int Copies;
   QString Title;
+  QString File;    // the PDF, when printing to a file
+  QImage Printed;  // the pixels sent, when the printer asks for them
 };
 
 // A letter sheet at 600 dpi with a quarter-inch margin it cannot print on.
 class TFakePrinter : public PrintDevice {
  public:
   bool Present = true;
+  // Whether Print asks for the picture at the rectangle's pixels, band by
+  // band, as the system's printer does, and keeps what it got.
+  bool TakesBands = false;
+  QString OutputFile;
   PrinterMetrics Reported{600, 600, 5100, 6600, 150, 150};
   TRect Printable{150, 150, 4950, 6450};
   QString Failure;
@@ -45,8 +54,22 @@ class TFakePrinter : public PrintDevice {
     ++Setups;
     return true;
   }
-  QString Print(const QImage& picture, const TRect& rect, int copies, const QString& title) override {
-    Jobs.push_back({picture.size(), rect, copies, title});
+  void SetOutputFile(const QString& fileName) override { OutputFile = fileName; }
+  QString Print(PrintPicture& picture, const TRect& rect, int copies, const QString& title) override {
+    PrintJob job{picture.Picture().size(), rect, copies, title, PrintsToFile() ? OutputFile : QString(), {}};
+    const double scale = std::min(double(rect.Width()) / job.Size.width(), double(rect.Height()) / job.Size.height());
+    if (const int32_t rows = TakesBands ? picture.BandRows(scale) : 0; rows > 0) {
+      const QSize size = picture.ScaledSize(scale);
+      job.Printed = QImage(size, QImage::Format_RGB888);
+      QImage band;
+      for (int32_t top = 0; top < size.height(); top += rows) {
+        const int32_t n = std::min(rows, size.height() - top);
+        if (!picture.Band(scale, top, n, band)) return picture.Error();
+        for (int32_t y = 0; y < n; ++y)
+          std::copy_n(band.constScanLine(y), size.width() * 3, job.Printed.scanLine(top + y));
+      }
+    }
+    Jobs.push_back(job);
     return Failure;
   }
 };
@@ -83,35 +106,53 @@ class PrintTest : public WindowTest {
 // ---------------------------------------------------------------------------
 // No printer
 
-class NoPrinterTest : public PrintTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(NoPrinterTest, WarnsAndDoesNothingElse) {
+// Without a printer nothing dead-ends: Print and the preview's Print ask
+// for a PDF file and print into it; a cancelled file dialog prints nothing.
+TEST_F(PrintTest, WithoutAPrinterThePictureGoesToAPdfFile) {
   printer->Present = false;
-  const std::array<QAction*, 3> commands{window->Action(CommandId::FilePrint),
-                                         window->Action(CommandId::FilePrintSetup),
-                                         window->Action(CommandId::FilePrintPreview)};
-  commands[size_t(GetParam())]->trigger();
-  QApplication::processEvents();
-  EXPECT_EQ(prompts->Log, QStringList{"warning: There is no printer installed."});
-  EXPECT_TRUE(printer->Jobs.empty());
-  EXPECT_EQ(printer->Setups, 0);
-  EXPECT_FALSE(preview().isVisible());
-  EXPECT_TRUE(window->isVisible());
+  prompts->FileNames.push_back("/tmp/plumavo-print-test/picture");
+  window->Action(CommandId::FilePrint)->trigger();
+  ASSERT_EQ(printer->Jobs.size(), 1u) << prompts->Log.join('\n').toStdString();
+  EXPECT_EQ(printer->Jobs[0].File, "/tmp/plumavo-print-test/picture.pdf");
+  EXPECT_EQ(prompts->Log, QStringList{"save: Print to PDF"});
+
+  prompts->FileNames.push_back("");  // cancelled
+  window->Action(CommandId::FilePrint)->trigger();
+  EXPECT_EQ(printer->Jobs.size(), 1u);
+
+  window->Action(CommandId::FilePrintSetup)->trigger();
+  EXPECT_EQ(printer->Setups, 1);
+  PrintPreviewDialog& p = OpenPreview();
+  EXPECT_TRUE(p.isVisible());
+  prompts->FileNames.push_back("/tmp/plumavo-print-test/placed.pdf");
+  p.printButton->click();
+  ASSERT_EQ(printer->Jobs.size(), 2u);
+  EXPECT_EQ(printer->Jobs[1].File, "/tmp/plumavo-print-test/placed.pdf");
 }
 
-constexpr const char* kCommandNames[] = {"Print", "Setup", "Preview"};
-INSTANTIATE_TEST_SUITE_P(Commands, NoPrinterTest, ::testing::Values(0, 1, 2),
-                         [](const auto& info) { return std::string(kCommandNames[info.param]); });
-
-TEST_F(PrintTest, SystemWithoutPrintersWarnsForEveryCommand) {
+// The system's printer on a machine without one: a real PDF file, whose
+// picture was rendered at the PDF's 300 dpi, not stretched from the window's.
+TEST_F(PrintTest, TheSystemPrinterWithoutPrintersWritesAPdf) {
   auto system = MakeSystemPrinter();
   if (system->Installed()) GTEST_SKIP() << "this machine has a printer";
+  EXPECT_EQ(system->Name(), kPdfPrinterName);
   window->prints->SetPrinter(std::move(system));
-  for (QAction* a : {window->Action(CommandId::FilePrint), window->Action(CommandId::FilePrintSetup),
-                     window->Action(CommandId::FilePrintPreview)})
-    a->trigger();
-  EXPECT_EQ(prompts->Log, QStringList(3, "warning: There is no printer installed."));
-  EXPECT_FALSE(preview().isVisible());
+  DrawThreeShapes();
+  QTemporaryDir dir;
+  prompts->FileNames.push_back(dir.filePath("out.pdf"));
+  window->Action(CommandId::FilePrint)->trigger();
+  EXPECT_TRUE(prompts->Log.filter("error").isEmpty()) << prompts->Log.join('\n').toStdString();
+  QFile pdf(dir.filePath("out.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  // A4 or letter at 300 dpi is about 2400 pixels wide inside its margins;
+  // the window's picture is 480.
+  const QRegularExpression widths("/Width (\\d+)");
+  int widest = 0;
+  for (auto m = widths.globalMatch(QString::fromLatin1(bytes)); m.hasNext();)
+    widest = std::max(widest, m.next().captured(1).toInt());
+  EXPECT_GT(widest, 2000);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,6 +171,42 @@ TEST_F(PrintTest, QuickPrintFillsThePrintableWidthCentred) {
   EXPECT_EQ(job.Title, "Plumavo PRO");
   EXPECT_TRUE(window->OutputImage.Empty());
   EXPECT_TRUE(prompts->Log.isEmpty());
+}
+
+// A picture printed larger than its pixels is rendered again at the
+// printer's pixels: sharp dots, and reduced again the window's picture.
+TEST_F(PrintTest, QuickPrintSendsThePictureAtThePrintersPixels) {
+  DrawThreeShapes();
+  printer->TakesBands = true;
+  window->Action(CommandId::FilePrint)->trigger();
+  ASSERT_EQ(printer->Jobs.size(), 1u);
+  const QImage& printed = printer->Jobs[0].Printed;
+  // 480 pixels over the printable 4800: ten times.
+  ASSERT_EQ(printed.size(), QSize(4800, 3600));
+  const QImage reduced = printed.scaled(480, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const TBitmap32& own = window->CanvasLayer;
+  double diff = 0;
+  for (int y = 0; y < 360; ++y)
+    for (int x = 0; x < 480; ++x) {
+      const QRgb a = reduced.pixel(x, y);
+      const TColor32 b = own.Pixel(x, y);
+      diff += std::abs(qRed(a) - int(RedComponent(b))) + std::abs(qGreen(a) - int(GreenComponent(b))) +
+              std::abs(qBlue(a) - int(BlueComponent(b)));
+    }
+  EXPECT_LT(diff / (3.0 * 480 * 360), 12.0);
+  // Sharp: neighbouring printed pixels differ a lot where a dot ends; the
+  // window's picture stretched would only ramp over ten pixels.
+  const QImage stretched = QImage(reinterpret_cast<const uchar*>(own.Bits()), 480, 360, 480 * 4, QImage::Format_RGB32)
+                               .scaled(4800, 3600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const auto steps = [](const QImage& img) {
+    int steep = 0;
+    for (int y = 0; y < 3600; y += 7)
+      for (int x = 1; x < 4800; ++x) steep += std::abs(qGreen(img.pixel(x, y)) - qGreen(img.pixel(x - 1, y))) > 40;
+    return steep;
+  };
+  const int sharp = steps(printed), soft = steps(stretched);
+  std::printf("[ measured ] steep steps: printed %d, stretched %d\n", sharp, soft);
+  EXPECT_GT(sharp, 4 * soft + 50);
 }
 
 TEST_F(PrintTest, PrinterErrorIsShownWithItsOwnText) {
