@@ -32,14 +32,14 @@ class SystemPrintDevice : public PrintDevice {
 
   bool PrintsToFile() const override {
     Refresh();
-    return printer_.outputFormat() == QPrinter::PdfFormat;
+    return toPdf_;
   }
 
   void SetOutputFile(const QString& fileName) override { printer_.setOutputFileName(fileName); }
 
   QString Name() const override {
     Refresh();
-    return printer_.outputFormat() == QPrinter::PdfFormat ? QString(kPdfPrinterName) : printer_.printerName();
+    return toPdf_ ? QString(kPdfPrinterName) : printer_.printerName();
   }
 
   PrinterMetrics Metrics() const override {
@@ -78,7 +78,7 @@ class SystemPrintDevice : public PrintDevice {
 
   QString Print(PrintPicture& source, const TRect& rect, int copies, const QString& title) override {
     Refresh();
-    if (printer_.outputFormat() == QPrinter::PdfFormat && printer_.outputFileName().isEmpty())
+    if (toPdf_ && printer_.outputFileName().isEmpty())
       return "No file was chosen for the PDF.";
     printer_.setDocName(title);
     printer_.setCopyCount(copies);
@@ -119,14 +119,17 @@ class SystemPrintDevice : public PrintDevice {
   void Refresh() const {
     const QStringList names = QPrinterInfo::availablePrinterNames();
     if (names.isEmpty()) {
-      if (printer_.outputFormat() != QPrinter::PdfFormat) {
+      // (Qt may have chosen PDF itself, at its own resolution.)
+      if (!toPdf_) {
+        toPdf_ = true;
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setResolution(kPdfDpi);
         printer_.setFullPage(true);
       }
       return;
     }
-    if (printer_.outputFormat() == QPrinter::PdfFormat || !names.contains(printer_.printerName())) {
+    if (toPdf_ || !names.contains(printer_.printerName())) {
+      toPdf_ = false;
       const QString preferred = QPrinterInfo::defaultPrinterName();
       printer_.setOutputFileName({});
       printer_.setOutputFormat(QPrinter::NativeFormat);
@@ -136,6 +139,7 @@ class SystemPrintDevice : public PrintDevice {
   }
 
   mutable QPrinter printer_;
+  mutable bool toPdf_ = false;
 };
 
 }  // namespace
