@@ -8,7 +8,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
-  desktop-file-utils appstream libxml2-utils shared-mime-info
+  libtiff-dev libzimg-dev
+  desktop-file-utils appstream libxml2-utils shared-mime-info lintian
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@ jobs=$(nproc)
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DPLUMAVO_WERROR=ON
 "$root/scripts/check-tidy.sh" "$root/build"
 (cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+"$root/scripts/check-package.sh" "$root/build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLUMAVO_WERROR=ON \
   -DPLUMAVO_SANITIZE=ON -DPLUMAVO_CORE_ONLY=ON -DPLUMAVO_BENCH=OFF
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -169,6 +169,9 @@ TEST(AboutWindow, ShowsThePictureVersionAndLinks) {
   EXPECT_EQ(about.size(), QSize(440, 330));
   EXPECT_EQ(about.aboutPicture->pixmap().size(), QSize(440, 330));
   EXPECT_EQ(about.versionLabel->text(), "Professional Edition, Version 2.50  May 14, 2006");
+  // The package, the desktop metadata and the box tell one version.
+  EXPECT_TRUE(about.versionLabel->text().contains(QString("Version ") + PLUMAVO_VERSION + " "))
+      << "the build's version is " << PLUMAVO_VERSION;
   QList<QUrl> opened;
   about.OpenUrl = [&](const QUrl& u) { opened << u; };
   about.show();

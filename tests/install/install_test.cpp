@@ -74,8 +74,8 @@ TEST_F(InstalledTree, HoldsProgramsDecoderDataAndDesktopFiles) {
         "share/applications/io.github.plumavo.Plumavo.desktop", "share/metainfo/io.github.plumavo.Plumavo.metainfo.xml",
         "share/mime/packages/io.github.plumavo.Plumavo.xml", "share/thumbnailers/io.github.plumavo.Plumavo.thumbnailer",
         "share/icons/hicolor/48x48/apps/io.github.plumavo.Plumavo.png",
-        "share/icons/hicolor/256x256/apps/io.github.plumavo.Plumavo.png", "share/man/man1/plumavo.1",
-        "share/man/man1/plumavo-render.1"})
+        "share/icons/hicolor/256x256/apps/io.github.plumavo.Plumavo.png", "share/man/man1/plumavo.1.gz",
+        "share/man/man1/plumavo-render.1.gz", "share/doc/plumavo/copyright", "share/doc/plumavo/changelog.gz"})
     EXPECT_TRUE(fs::exists(prefix_ / file)) << file;
 }
 
@@ -126,7 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidatorRow{"MimeType", "xmllint --noout", "share/mime/packages/io.github.plumavo.Plumavo.xml"},
                       ValidatorRow{"ScalableIcon", "xmllint --noout",
                                    "share/icons/hicolor/scalable/apps/io.github.plumavo.Plumavo.svg"},
-                      ValidatorRow{"ManualPage", "groff -man -Tutf8 -ww -z", "share/man/man1/plumavo-render.1"}),
+                      ValidatorRow{"ManualPage", "sh -c 'gzip -dc \"$0\" | groff -man -Tutf8 -ww -z'",
+                                   "share/man/man1/plumavo-render.1.gz"},
+                      ValidatorRow{"ChangelogOfThisVersion",
+                                   "sh -c 'gzip -dc \"$0\" | head -1 | grep -q \"^plumavo (" PLUMAVO_VERSION ")\"'",
+                                   "share/doc/plumavo/changelog.gz"},
+                      ValidatorRow{"MachineReadableCopyright",
+                                   "grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'",
+                                   "share/doc/plumavo/copyright"}),
     [](const ::testing::TestParamInfo<ValidatorRow>& info) { return std::string(info.param.Name); });
 
 // The MIME database that the installed package file makes knows .plv files,
