@@ -177,20 +177,20 @@ void ExportSizeDialog::SizeByChange(int index) {
 
 // The print height follows the width, and the width the height, so that
 // the paper has the picture's proportions.
-void ExportSizeDialog::PrintWidthChange() {
+void ExportSizeDialog::FollowPrintSide(QDoubleSpinBox* changed, QDoubleSpinBox* other, double otherPerChanged) {
   if (updating_) return;
   updating_ = true;
-  printHeightField_->setValue(printWidthField_->value() * projectHeight_ / projectWidth_);
+  other->setValue(changed->value() * otherPerChanged);
   updating_ = false;
   Update();
 }
 
+void ExportSizeDialog::PrintWidthChange() {
+  FollowPrintSide(printWidthField_, printHeightField_, double(projectHeight_) / projectWidth_);
+}
+
 void ExportSizeDialog::PrintHeightChange() {
-  if (updating_) return;
-  updating_ = true;
-  printWidthField_->setValue(printHeightField_->value() * projectWidth_ / projectHeight_);
-  updating_ = false;
-  Update();
+  FollowPrintSide(printHeightField_, printWidthField_, double(projectWidth_) / projectHeight_);
 }
 
 void ExportSizeDialog::Update() {

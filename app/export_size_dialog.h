@@ -47,6 +47,7 @@ class ExportSizeDialog : public QDialog {
   void SizeByChange(int index);
   void PrintWidthChange();
   void PrintHeightChange();
+  void FollowPrintSide(QDoubleSpinBox* changed, QDoubleSpinBox* other, double otherPerChanged);
   void Update();
   double UnitsPerInch() const;
 

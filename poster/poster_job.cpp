@@ -40,7 +40,13 @@ constexpr int32_t kBandsWanted = 4;
 // tell seconds from minutes from hours.
 constexpr double kOrbitSecondsPerLoop = 15e-9;
 constexpr double kStampSecondsPerPixel = 1.0e-9;
-constexpr double kEncodeSecondsPerPixel[] = {14e-9, 14e-9, 5e-9, 1e-9};  // StreamFormat order
+// PNG at zlib's level 6 with adaptive filters, TIFF with deflate and the
+// horizontal predictor, JPEG, PPM (the disk's own speed), in StreamFormat's
+// order: measured by Poster_* and PngEncoderAlone_* in bench/.
+constexpr double kEncodeSecondsPerPixel[] = {36e-9, 20e-9, 8e-9, 3e-9};
+// The render and the encoder share the cores, and the two threads of a band
+// seldom end together.
+constexpr double kSharingOverhead = 1.2;
 
 // The bytes free where fileName goes; nullopt when the folder cannot be
 // looked at (then the write itself will say what is wrong).
@@ -227,13 +233,15 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
   const double shareOfRows = double(e.Rows) / e.Height;
   const double stamps = (state.Stamped > 0 ? double(state.Stamped) : 0.9 * double(state.Preferences.RenderingLoops)) *
                         double(detail * detail);
-  const double render =
-      double(loops) * kOrbitSecondsPerLoop * bands +
-      stamps * AverageStampPixels(p, scale.StampScale()) * shareOfRows * kStampSecondsPerPixel / threads +
-      double(e.Width) * e.Rows * CanvasSecondsPerPixel(p, scale.Scale);
+  // In processor seconds: each thread of each band runs the whole orbit.
+  const double orbit = double(loops) * kOrbitSecondsPerLoop * bands * threads;
+  const double stamping = stamps * AverageStampPixels(p, scale.StampScale()) * shareOfRows * kStampSecondsPerPixel;
+  const double canvasing = double(e.Width) * e.Rows * CanvasSecondsPerPixel(p, scale.Scale);
   const double encode =
       request.Output.empty() ? 0 : double(e.Width) * e.Rows * kEncodeSecondsPerPixel[size_t(request.Format)];
-  e.Seconds = std::max(render, encode) + 0.1 * std::min(render, encode);
+  const double render = (orbit + stamping) / threads + canvasing;
+  const int32_t cores = UsableCores();
+  e.Seconds = kSharingOverhead * std::max({render, encode, (orbit + stamping + canvasing + encode) / cores});
 
   if (e.FreeDiskKnown && e.DiskBytes > e.FreeDiskBytes) {
     e.Refusal = "The file may need up to " + ReadableBytes(e.DiskBytes) + " on the disk, and " +

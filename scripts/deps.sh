@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-format clang-tidy libclang-rt-14-dev
   libtiff-dev libzimg-dev
+  fonts-noto-color-emoji
   desktop-file-utils appstream libxml2-utils shared-mime-info lintian
 )
 missing=()

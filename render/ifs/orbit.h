@@ -92,6 +92,21 @@ inline void FixedRow(float base, int32_t K, int32_t* out) {
   if (K > 2) out[2] = RoundInt((base + 2.0f) * 256.0f);
 }
 
+// The frame of an animated brush that iteration j stamps: every iteration the
+// next frame for brushes of up to 12 pixels, every 192 for those of 24, every
+// `width` iterations for the others, from the render counter on.
+[[gnu::always_inline]] inline int32_t BrushFrame(FrameRule rule, int32_t frames, int32_t width, uint32_t counter,
+                                                 int32_t j) {
+  if (frames <= 1) return 0;
+  const uint32_t uj = uint32_t(j);
+  switch (rule) {
+    case FrameRule::PerIteration: return int32_t((counter + uj) % uint32_t(frames));
+    case FrameRule::Per192: return int32_t((uj / 192u + counter) % uint32_t(frames));
+    case FrameRule::PerWidth: return int32_t((uj / uint32_t(width) + counter) % uint32_t(frames));
+  }
+  return 0;
+}
+
 // Truncation toward zero of a value well inside the range of int32, without a
 // library call (a minus sign of a zero result is of no account here).
 inline float Trunc(float v) { return float(int32_t(v)); }

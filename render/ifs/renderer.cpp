@@ -265,14 +265,7 @@ class Stamper {
  private:
   // The brush frame of iteration j.
   int32_t Frame(const ifs_detail::StampPlan& plan, int32_t j) const {
-    if (plan.Frames <= 1) return 0;
-    const uint32_t uj = uint32_t(j);
-    switch (plan.Rule) {
-      case FrameRule::PerIteration: return int32_t((counter_ + uj) % uint32_t(plan.Frames));
-      case FrameRule::Per192: return int32_t((uj / 192u + counter_) % uint32_t(plan.Frames));
-      case FrameRule::PerWidth: return int32_t((uj / uint32_t(plan.Width) + counter_) % uint32_t(plan.Frames));
-    }
-    return 0;
+    return BrushFrame(plan.Rule, plan.Frames, plan.Width, counter_, j);
   }
 
   void StampImage(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo, int32_t hi) const {

@@ -99,15 +99,9 @@ class BandStamper {
   }
 
  private:
+  // The frames follow the brush's own width, not the scaled one.
   int32_t Frame(const ScaledPlan& plan, int32_t j) const {
-    if (plan.Frames <= 1) return 0;
-    const uint32_t uj = uint32_t(j);
-    switch (plan.Rule) {
-      case FrameRule::PerIteration: return int32_t((counter_ + uj) % uint32_t(plan.Frames));
-      case FrameRule::Per192: return int32_t((uj / 192u + counter_) % uint32_t(plan.Frames));
-      case FrameRule::PerWidth: return int32_t((uj / uint32_t(plan.RuleWidth) + counter_) % uint32_t(plan.Frames));
-    }
-    return 0;
+    return BrushFrame(plan.Rule, plan.Frames, plan.RuleWidth, counter_, j);
   }
 
   TColor32* Row(int32_t pictureRow) const { return bits_ + size_t(pictureRow - top_) * size_t(width_); }

@@ -69,7 +69,7 @@ std::string InstalledTree::installLog_;
 
 TEST_F(InstalledTree, HoldsProgramsDecoderDataAndDesktopFiles) {
   for (const char* file :
-       {"bin/plumavo-render", "libexec/plumavo/plumavo-decode", "share/plumavo/Textures/Rock 1.jpg",
+       {"bin/plumavo-render", "libexec/plumavo/plumavo-decode", "libexec/plumavo/plumavo-brushes", "share/plumavo/Textures/Rock 1.jpg",
         "share/plumavo/tips/tips.txt", "share/plumavo/help/index.html", "share/plumavo/samples/Fern.plv",
         "share/applications/io.github.plumavo.Plumavo.desktop", "share/metainfo/io.github.plumavo.Plumavo.metainfo.xml",
         "share/mime/packages/io.github.plumavo.Plumavo.xml", "share/thumbnailers/io.github.plumavo.Plumavo.thumbnailer",

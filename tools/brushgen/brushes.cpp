@@ -377,9 +377,9 @@ QImage Snowflake(double rot) {
   QImage img = Blank();
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  p.translate(kWork / 2.0, kWork / 2.0);
+  p.translate(WorkSize() / 2.0, WorkSize() / 2.0);
   p.rotate(rot);
-  const double s = kWork / 2.0 * 0.92;
+  const double s = WorkSize() / 2.0 * 0.92;
   for (int pass = 0; pass < 2; ++pass) {
     QPen pen(pass == 0 ? C(0x3d7cc9) : C(0xf4fbff), pass == 0 ? s * 0.15 : s * 0.07, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);

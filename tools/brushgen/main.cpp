@@ -1,6 +1,14 @@
 // Makes the brush images and icons, packs them into brushes.bin and draws a
 // contact sheet of every frame. Run it through make_brushes.sh.
 //   brushgen <output folder> [sheet zoom]
+// Built with the program as plumavo-brushes, it also draws one brush's frames
+// at any side for pictures larger than the project, where the library's
+// frames would only be blurred up:
+//   plumavo-brushes --frames BRUSH SIDE OUTPUT
+// writes "PLBF", the side and the frame count (32 bits each, little-endian)
+// and the frames' straight 0xAARRGGBB pixels, frame after frame. Exit status
+// 0 done, 2 bad usage or a file that cannot be written, 3 no colour emoji
+// font (that brush cannot be drawn here).
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -102,9 +110,44 @@ QImage ContactSheet(const plumavo::BrushAssets& assets, int zoom) {
 
 }  // namespace
 
+// The largest working size: a frame's shading keeps a few numbers a pixel,
+// which at 4096 pixels a side is already a quarter of a gigabyte.
+constexpr int kLargestWork = 4096;
+
+// --frames BRUSH SIDE OUTPUT: see the top of this file.
+int DrawFrames(int argc, char** argv) {
+  const int b = argc > 2 ? std::atoi(argv[2]) : -1, side = argc > 3 ? std::atoi(argv[3]) : 0;
+  if (argc != 5 || !plumavo::IsImageBrush(b) || side < 1 || side > kLargestWork / 2) {
+    std::fprintf(stderr, "usage: plumavo-brushes --frames BRUSH(3..229) SIDE(1..%d) OUTPUT\n", kLargestWork / 2);
+    return 2;
+  }
+  brushgen::SetWorkSize(std::clamp(2 * side, 128, kLargestWork));
+  const int frames = plumavo::BrushFrames(b);
+  std::vector<uint32_t> pixels;
+  pixels.reserve(size_t(side) * size_t(side) * size_t(frames));
+  for (int f = 0; f < frames; ++f) {
+    const std::vector<uint32_t> px = Shrink(brushgen::RenderFrame(b, f), side);
+    pixels.insert(pixels.end(), px.begin(), px.end());
+  }
+  QFile file(QString::fromLocal8Bit(argv[4]));
+  const uint32_t header[3] = {0x46424C50u /* "PLBF" */, uint32_t(side), uint32_t(frames)};
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(header), sizeof header) != qint64(sizeof header) ||
+      file.write(reinterpret_cast<const char*>(pixels.data()), qint64(pixels.size() * 4)) !=
+          qint64(pixels.size() * 4) ||
+      !file.flush()) {
+    std::fprintf(stderr, "plumavo-brushes: cannot write %s\n", argv[4]);
+    return 2;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool frames = argc > 1 && std::string(argv[1]) == "--frames";
+  // Frames are drawn off screen whatever display the caller has.
+  if (frames || qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  if (frames) return DrawFrames(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: brushgen <output folder> [sheet zoom]\n");
     return 2;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace brushgen {
@@ -71,18 +72,25 @@ QColor Hsv(double hueDeg, double sat, double val) {
   return QColor::fromHsvF(float(h / 360.0), float(Clamp01(sat)), float(Clamp01(val)));
 }
 
+namespace {
+int workSize = 128;
+}  // namespace
+
+int WorkSize() { return workSize; }
+void SetWorkSize(int pixels) { workSize = std::max(16, pixels); }
+
 QImage Blank() {
-  QImage img(kWork, kWork, QImage::Format_ARGB32_Premultiplied);
+  QImage img(WorkSize(), WorkSize(), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   return img;
 }
 
 QImage Shade(const Shader& shader) {
   QImage img = Blank();
-  for (int y = 0; y < kWork; ++y) {
+  for (int y = 0; y < WorkSize(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < kWork; ++x) {
-      const double u = (x + 0.5) / kWork * 2 - 1, v = (y + 0.5) / kWork * 2 - 1;
+    for (int x = 0; x < WorkSize(); ++x) {
+      const double u = (x + 0.5) / WorkSize() * 2 - 1, v = (y + 0.5) / WorkSize() * 2 - 1;
       row[x] = ToPremul(shader(u, v));
     }
   }
@@ -94,7 +102,7 @@ QImage Transform(const QImage& src, double deg, double sx, double sy, double dx,
   QPainter p(&img);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setRenderHint(QPainter::Antialiasing);
-  const double h = kWork / 2.0;
+  const double h = WorkSize() / 2.0;
   p.translate(h + dx * h, h + dy * h);
   p.rotate(deg);
   p.scale(sx, sy);
@@ -107,14 +115,14 @@ QImage Warp(const QImage& src, const std::function<QPointF(double x, double y)>&
   QImage img = Blank();
   const QImage s = src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   auto at = [&](int x, int y) -> QRgb {
-    if (x < 0 || y < 0 || x >= kWork || y >= kWork) return 0;
+    if (x < 0 || y < 0 || x >= WorkSize() || y >= WorkSize()) return 0;
     return reinterpret_cast<const QRgb*>(s.constScanLine(y))[x];
   };
-  for (int y = 0; y < kWork; ++y) {
+  for (int y = 0; y < WorkSize(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < kWork; ++x) {
-      const QPointF q = from((x + 0.5) / kWork * 2 - 1, (y + 0.5) / kWork * 2 - 1);
-      const double fx = (q.x() + 1) / 2 * kWork - 0.5, fy = (q.y() + 1) / 2 * kWork - 0.5;
+    for (int x = 0; x < WorkSize(); ++x) {
+      const QPointF q = from((x + 0.5) / WorkSize() * 2 - 1, (y + 0.5) / WorkSize() * 2 - 1);
+      const double fx = (q.x() + 1) / 2 * WorkSize() - 0.5, fy = (q.y() + 1) / 2 * WorkSize() - 0.5;
       const int x0 = int(std::floor(fx)), y0 = int(std::floor(fy));
       const double tx = fx - x0, ty = fy - y0;
       double acc[4] = {0, 0, 0, 0};
@@ -166,8 +174,8 @@ QImage Fade(const QImage& src, double a) {
 QImage Mirror(const QImage& src) { return src.mirrored(true, false); }
 
 QImage Glyph(const std::string& utf8, double fill) {
-  static std::map<std::pair<std::string, double>, QImage> cache;
-  auto it = cache.find({utf8, fill});
+  static std::map<std::tuple<std::string, double, int>, QImage> cache;
+  auto it = cache.find({utf8, fill, WorkSize()});
   if (it != cache.end()) return it->second;
 
   static const QString family = [] {
@@ -175,12 +183,12 @@ QImage Glyph(const std::string& utf8, double fill) {
     const QStringList fams = QFontDatabase::applicationFontFamilies(id);
     if (fams.isEmpty()) {
       std::fprintf(stderr, "brushgen: the colour emoji font is missing (fonts-noto-color-emoji)\n");
-      std::exit(1);
+      std::exit(kNoEmojiFontExit);
     }
     return fams.front();
   }();
   QFont font(family);
-  font.setPixelSize(kWork * 2);
+  font.setPixelSize(WorkSize() * 2);
   const QString text = QString::fromStdString(utf8);
   const QRawFont raw = QRawFont::fromFont(font);
   if (!raw.supportsCharacter(text.toUcs4().front())) {
@@ -188,7 +196,7 @@ QImage Glyph(const std::string& utf8, double fill) {
     std::exit(1);
   }
   // Render big, find the ink, then fit it into the frame.
-  QImage big(kWork * 4, kWork * 4, QImage::Format_ARGB32_Premultiplied);
+  QImage big(WorkSize() * 4, WorkSize() * 4, QImage::Format_ARGB32_Premultiplied);
   big.fill(Qt::transparent);
   {
     QPainter p(&big);
@@ -208,15 +216,15 @@ QImage Glyph(const std::string& utf8, double fill) {
     std::exit(1);
   }
   const QImage ink = big.copy(l, t, r - l + 1, b - t + 1);
-  const double scale = fill * kWork / std::max(ink.width(), ink.height());
+  const double scale = fill * WorkSize() / std::max(ink.width(), ink.height());
   const QImage fitted = ink.scaled(int(std::lround(ink.width() * scale)), int(std::lround(ink.height() * scale)),
                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   QImage img = Blank();
   {
     QPainter p(&img);
-    p.drawImage((kWork - fitted.width()) / 2, (kWork - fitted.height()) / 2, fitted);
+    p.drawImage((WorkSize() - fitted.width()) / 2, (WorkSize() - fitted.height()) / 2, fitted);
   }
-  cache[{utf8, fill}] = img;
+  cache[{utf8, fill, WorkSize()}] = img;
   return img;
 }
 
@@ -314,7 +322,7 @@ RGBA Torus(double x, double y, double rIn, double rOut, const QColor& base, bool
 
 QImage Puffy(const std::function<bool(double x, double y)>& inside,
              const std::function<RGBA(double x, double y)>& colour, const PuffyStyle& style) {
-  const int n = kWork;
+  const int n = WorkSize();
   auto coord = [n](int i) { return (i + 0.5) / n * 2 - 1; };
   // Distance to the outside, in pixels (two-pass chamfer, close enough).
   const double big = 1e9;

@@ -11,7 +11,13 @@
 
 namespace brushgen {
 
-inline constexpr int kWork = 128;  // working size of one frame in pixels
+// The working size of one frame in pixels: 128 for the library's brushes of
+// up to 32 pixels, twice the side for frames drawn larger (posters). Every
+// shape is drawn in frame units, so only the pixels change with it.
+int WorkSize();
+void SetWorkSize(int pixels);
+// What a missing colour emoji font ends the generator with.
+inline constexpr int kNoEmojiFontExit = 3;
 
 // Straight (not premultiplied) colour, channels 0..1.
 struct RGBA {
