@@ -51,7 +51,7 @@ ScaledCanvas::ScaledCanvas(const Project& p, const TCanvasState& canvas, double 
 ScaledCanvas::~ScaledCanvas() = default;
 
 size_t ScaledCanvas::Bytes(const Project& p, const TCanvasState& canvas, double scale) {
-  size_t bytes = size_t(ScaledLength(p.Width, scale)) * sizeof(TColor32) + kGradientRows * 4 * sizeof(TColor32);
+  size_t bytes = size_t(ScaledLength(p.Width, scale)) * sizeof(TColor32) + size_t{kGradientRows} * 4 * sizeof(TColor32);
   const TBitmap32& tile = canvas.TextureBitmap;
   if (p.CanvasStyle == csGradient)
     bytes += size_t(ScaledLength(p.Width, scale)) * kGradientRows * sizeof(TColor32);

@@ -335,13 +335,127 @@ std::string FailureOf(const std::exception_ptr& e) {
 
 }  // namespace
 
+namespace {
+
+// One poster on its way: the renderer and the encoder, each on a thread of
+// its own, and the calling thread watching them.
+class PosterRun {
+ public:
+  PosterRun(const PosterEstimate& e, PictureBands& picture, ImageStreamWriter& writer, BandQueue& queue,
+            int32_t threads)
+      : e_(e), picture_(picture), writer_(writer), queue_(queue), threads_(threads) {}
+
+  PosterResult Run(const PosterProgress& progress) {
+    std::thread encoder([this] { Encode(); });
+    std::thread rendering([this] { Render(); });
+    Watch(progress);
+    rendering.join();
+    encoder.join();
+    if (progress && !cancel_.load()) progress(1.0);
+    const std::string failed = failure_.Get();
+    if (!failed.empty()) return {false, false, failed};
+    // A run that stopped early without a failure was cancelled.
+    if (cancel_.load() || rowsWritten_.load() != e_.Rows) return {false, true, {}};
+    return {true, false, {}};
+  }
+
+ private:
+  // Each band's rows as they come, then the file's end.
+  void Encode() {
+    try {
+      while (std::unique_ptr<BandQueue::Band> band = queue_.TakeRendered()) {
+        const TBitmap32& pixels = band->Pixels;
+        for (int32_t y = 0; y < pixels.Height() && !cancel_.load(); y += 64) {
+          const int32_t n = std::min(64, pixels.Height() - y);
+          if (!writer_.WriteRows(pixels.ScanLine(y), pixels.Width(), n)) throw std::runtime_error(writer_.Error());
+          rowsWritten_ += n;
+        }
+        queue_.PutFree(std::move(band));
+        if (cancel_.load()) return;
+      }
+      if (rowsWritten_.load() == e_.Rows && !writer_.Finish()) throw std::runtime_error(writer_.Error());
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+  }
+
+  // The bands top to bottom, each canvas first.
+  void Render() {
+    try {
+      for (int32_t top = e_.FirstRow; top < e_.FirstRow + e_.Rows && !cancel_.load(); top += e_.BandRows) {
+        std::unique_ptr<BandQueue::Band> band = queue_.TakeFree();
+        if (!band) break;
+        const int32_t rows = std::min(e_.BandRows, e_.FirstRow + e_.Rows - top);
+        if (band->Pixels.Height() != rows) band->Pixels.SetSize(e_.Width, rows);
+        band->Top = top;
+        loopsDone_ = 0;
+        std::string error;
+        if (!picture_.Paint(top, band->Pixels, threads_, BandControl{&cancel_, &loopsDone_}, error)) {
+          if (!error.empty()) throw std::runtime_error(error);
+          break;
+        }
+        ++bandsRendered_;
+        queue_.PutRendered(std::move(band));
+        doneChanged_.notify_all();
+      }
+      queue_.RenderingDone();
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    {
+      const std::lock_guard<std::mutex> lock(doneMutex_);
+      finished_ = true;
+    }
+    doneChanged_.notify_all();
+  }
+
+  // The share done, at the start, after each band and a few times a second;
+  // the caller's answer may cancel.
+  void Watch(const PosterProgress& progress) {
+    const int32_t bandCount = (e_.Rows + e_.BandRows - 1) / e_.BandRows;
+    const double loopsPerBand = double(std::max<int64_t>(1, picture_.Loops())) * threads_;
+    for (bool first = true;; first = false) {
+      std::unique_lock<std::mutex> lock(doneMutex_);
+      if (!first) doneChanged_.wait_for(lock, std::chrono::milliseconds(150));
+      if (finished_.load()) return;
+      lock.unlock();
+      const double rendered =
+          (bandsRendered_.load() + std::min(1.0, double(loopsDone_.load()) / loopsPerBand)) / bandCount;
+      const double written = double(rowsWritten_.load()) / e_.Rows;
+      if (progress && !progress(std::min(1.0, (rendered + written) / 2))) {
+        cancel_ = true;
+        queue_.Stop();
+      }
+    }
+  }
+
+  void Fail(const std::exception_ptr& e) {
+    failure_.Set(FailureOf(e));
+    cancel_ = true;
+    queue_.Stop();
+  }
+
+  const PosterEstimate& e_;
+  PictureBands& picture_;
+  ImageStreamWriter& writer_;
+  BandQueue& queue_;
+  int32_t threads_;
+  std::atomic<bool> cancel_{false}, finished_{false};
+  std::atomic<int64_t> loopsDone_{0}, rowsWritten_{0};
+  std::atomic<int32_t> bandsRendered_{0};
+  JobFailure failure_;
+  std::mutex doneMutex_;
+  std::condition_variable doneChanged_;
+};
+
+}  // namespace
+
 PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
                           const PosterRequest& request, const ScaledBrushSource& brushes,
                           const PosterProgress& progress) {
   const PosterEstimate e = EstimatePoster(p, canvas, state, request);
   if (!e.Possible()) return {false, false, e.Refusal};
   std::unique_ptr<PictureBands> picture;
-  std::unique_ptr<ImageStreamWriter> writer;
   std::unique_ptr<BandQueue> queue;
   try {
     picture = std::make_unique<PictureBands>(p, canvas, state, request.Scale, brushes);
@@ -350,98 +464,12 @@ PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const Re
     return {false, false, "Not enough memory for a picture of " + Pixels(e.Width, e.Height) + "."};
   }
   std::string why;
-  writer = OpenImageStream(request.Output, request.Format, e.Width, e.Rows, request.Options, why);
+  const std::unique_ptr<ImageStreamWriter> writer =
+      OpenImageStream(request.Output, request.Format, e.Width, e.Rows, request.Options, why);
   if (!writer) return {false, false, why};
-
   const int32_t threads = request.Threads > 0 ? request.Threads : UsableCores();
-  const int32_t bandCount = (e.Rows + e.BandRows - 1) / e.BandRows;
-  std::atomic<bool> cancel{false};
-  std::atomic<int64_t> loopsDone{0}, rowsWritten{0};
-  std::atomic<int32_t> bandsRendered{0};
-  std::atomic<bool> finished{false};
-  JobFailure failure;
-  std::mutex doneMutex;
-  std::condition_variable doneChanged;
-
-  // The encoder: each band's rows as they come, then the file's end.
-  std::thread encoder([&] {
-    try {
-      while (std::unique_ptr<BandQueue::Band> band = queue->TakeRendered()) {
-        const TBitmap32& pixels = band->Pixels;
-        for (int32_t y = 0; y < pixels.Height(); y += 64) {
-          const int32_t n = std::min(64, pixels.Height() - y);
-          if (!writer->WriteRows(pixels.ScanLine(y), pixels.Width(), n)) throw std::runtime_error(writer->Error());
-          rowsWritten += n;
-          if (cancel.load()) break;
-        }
-        queue->PutFree(std::move(band));
-        if (cancel.load()) return;
-      }
-      if (!cancel.load() && rowsWritten.load() == e.Rows && !writer->Finish())
-        throw std::runtime_error(writer->Error());
-    } catch (...) {
-      failure.Set(FailureOf(std::current_exception()));
-      cancel = true;
-      queue->Stop();
-    }
-  });
-
-  // The renderer: the bands top to bottom, each canvas first.
-  std::thread rendering([&] {
-    try {
-      for (int32_t top = e.FirstRow; top < e.FirstRow + e.Rows && !cancel.load(); top += e.BandRows) {
-        std::unique_ptr<BandQueue::Band> band = queue->TakeFree();
-        if (!band) break;
-        const int32_t rows = std::min(e.BandRows, e.FirstRow + e.Rows - top);
-        if (band->Pixels.Height() != rows) band->Pixels.SetSize(e.Width, rows);
-        band->Top = top;
-        loopsDone = 0;
-        std::string error;
-        if (!picture->Paint(top, band->Pixels, threads, BandControl{&cancel, &loopsDone}, error)) {
-          if (!error.empty()) throw std::runtime_error(error);
-          break;
-        }
-        ++bandsRendered;
-        queue->PutRendered(std::move(band));
-        doneChanged.notify_all();
-      }
-      queue->RenderingDone();
-    } catch (...) {
-      failure.Set(FailureOf(std::current_exception()));
-      cancel = true;
-      queue->Stop();
-    }
-    {
-      const std::lock_guard<std::mutex> lock(doneMutex);
-      finished = true;
-    }
-    doneChanged.notify_all();
-  });
-
-  // This thread watches: the share done, at the start, after each band and
-  // a few times a second.
-  const double loopsPerBand = double(std::max<int64_t>(1, picture->Loops())) * threads;
-  for (bool first = true;; first = false) {
-    std::unique_lock<std::mutex> lock(doneMutex);
-    if (!first) doneChanged.wait_for(lock, std::chrono::milliseconds(150));
-    if (finished.load()) break;
-    lock.unlock();
-    const double rendered = (bandsRendered.load() + std::min(1.0, double(loopsDone.load()) / loopsPerBand)) / bandCount;
-    const double written = double(rowsWritten.load()) / e.Rows;
-    if (progress && !progress(std::min(1.0, (rendered + written) / 2))) {
-      cancel = true;
-      queue->Stop();
-    }
-  }
-  rendering.join();
-  encoder.join();
-  if (progress && !cancel.load()) progress(1.0);
-  const std::string failed = failure.Get();
-  if (!failed.empty()) return {false, false, failed};
-  if (cancel.load()) return {false, true, {}};
-  // A renderer that stopped early without a failure was cancelled.
-  if (rowsWritten.load() != e.Rows) return {false, true, {}};
-  return {true, false, {}};
+  PosterRun run(e, *picture, *writer, *queue, threads);
+  return run.Run(progress);
 }
 
 }  // namespace plumavo
