@@ -78,8 +78,7 @@ class SystemPrintDevice : public PrintDevice {
 
   QString Print(PrintPicture& source, const TRect& rect, int copies, const QString& title) override {
     Refresh();
-    if (toPdf_ && printer_.outputFileName().isEmpty())
-      return "No file was chosen for the PDF.";
+    if (toPdf_ && printer_.outputFileName().isEmpty()) return "No file was chosen for the PDF.";
     printer_.setDocName(title);
     printer_.setCopyCount(copies);
     QPainter painter;
