@@ -425,7 +425,11 @@ TEST_F(CliPoster, APosterLargerThanItsMemoryStaysUnderTheLimit) {
   ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
+#if defined(__SANITIZE_ADDRESS__)
+  std::printf("(the address sanitizer's shadow memory leaves the peak unmeasured: %ld kB)\n", usage.ru_maxrss);
+#else
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes";
+#endif
   const TBitmap32 large = ReadPng("large.png");
   EXPECT_EQ(large.Width(), 6000);
   EXPECT_EQ(large.Height(), 4500);

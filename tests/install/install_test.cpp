@@ -69,7 +69,7 @@ std::string InstalledTree::installLog_;
 
 TEST_F(InstalledTree, HoldsProgramsDecoderDataAndDesktopFiles) {
   for (const char* file :
-       {"bin/plumavo-render", "libexec/plumavo/plumavo-decode", "libexec/plumavo/plumavo-brushes", "share/plumavo/Textures/Rock 1.jpg",
+       {"bin/plumavo-render", "libexec/plumavo/plumavo-decode", "share/plumavo/Textures/Rock 1.jpg",
         "share/plumavo/tips/tips.txt", "share/plumavo/help/index.html", "share/plumavo/samples/Fern.plv",
         "share/applications/io.github.plumavo.Plumavo.desktop", "share/metainfo/io.github.plumavo.Plumavo.metainfo.xml",
         "share/mime/packages/io.github.plumavo.Plumavo.xml", "share/thumbnailers/io.github.plumavo.Plumavo.thumbnailer",
@@ -77,6 +77,10 @@ TEST_F(InstalledTree, HoldsProgramsDecoderDataAndDesktopFiles) {
         "share/icons/hicolor/256x256/apps/io.github.plumavo.Plumavo.png", "share/man/man1/plumavo.1.gz",
         "share/man/man1/plumavo-render.1.gz", "share/doc/plumavo/copyright", "share/doc/plumavo/changelog.gz"})
     EXPECT_TRUE(fs::exists(prefix_ / file)) << file;
+  // The brush painter needs Qt, which a build of the core alone has not.
+  if (fs::exists(fs::path(PLUMAVO_BINARY_DIR) / "bin" / "plumavo-brushes")) {
+    EXPECT_TRUE(fs::exists(prefix_ / "libexec/plumavo/plumavo-brushes"));
+  }
 }
 
 // A texture canvas needs both the data folder and the decoder child: the
