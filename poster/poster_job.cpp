@@ -25,9 +25,6 @@ namespace plumavo {
 
 namespace {
 
-// What the program holds before a poster starts: its code, the libraries,
-// the brush library and the project.
-constexpr uint64_t kProgramBytes = uint64_t{48} << 20;
 // The encoder's own buffers, besides a row or two.
 constexpr uint64_t kEncoderBytes = uint64_t{4} << 20;
 // Fewer rows than this at a time would rerun the orbit too often.
@@ -205,8 +202,8 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
   // Memory: what is held throughout, and two bands (one rendered while the
   // other is written).
   const uint64_t rowBytes = uint64_t(e.Width) * sizeof(TColor32);
-  const uint64_t fixed = kProgramBytes + kEncoderBytes + uint64_t(e.Width) * 3 + ScaledRenderer::BrushBytes(p, scale) +
-                         ScaledCanvas::Bytes(p, canvas, scale.Scale);
+  const uint64_t fixed = kPosterProgramBytes + kEncoderBytes + uint64_t(e.Width) * 3 +
+                         ScaledRenderer::BrushBytes(p, scale) + ScaledCanvas::Bytes(p, canvas, scale.Scale);
   const uint64_t least = fixed + 2 * rowBytes * uint64_t(std::min(kMinBandRows, e.Rows));
   if (least > request.MemoryLimit) {
     e.MemoryBytes = least;
@@ -386,7 +383,12 @@ class PosterRun {
         std::unique_ptr<BandQueue::Band> band = queue_.TakeFree();
         if (!band) break;
         const int32_t rows = std::min(e_.BandRows, e_.FirstRow + e_.Rows - top);
-        if (band->Pixels.Height() != rows) band->Pixels.SetSize(e_.Width, rows);
+        if (band->Pixels.Height() != rows) {
+          // The last, shorter band: the old rows go before the new are
+          // made, or the two together would pass the memory limit.
+          band->Pixels.SetSize(0, 0);
+          band->Pixels.SetSize(e_.Width, rows);
+        }
         band->Top = top;
         loopsDone_ = 0;
         std::string error;

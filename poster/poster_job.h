@@ -23,6 +23,9 @@ inline constexpr uint64_t kDefaultPosterMemory = uint64_t{1} << 30;  // 1 GiB
 // Less than this is not enough for any poster: the program itself, a few
 // rows and the encoder.
 inline constexpr uint64_t kMinPosterMemory = uint64_t{64} << 20;
+// What an estimate counts for the program itself (its code, the libraries,
+// the brush library and the project) before a poster takes any memory.
+inline constexpr uint64_t kPosterProgramBytes = uint64_t{48} << 20;
 
 // The size asked for: a scale, or a width or a height in pixels (the scale
 // following from it), with the detail.

@@ -61,8 +61,8 @@ TBitmap32 BoxReduced(const TBitmap32& big, int32_t factor) {
           sum[0] += RedComponent(c), sum[1] += GreenComponent(c), sum[2] += BlueComponent(c);
         }
       const uint32_t n = uint32_t(factor * factor);
-      small.Pixel(x, y) = Color32(uint8_t((sum[0] + n / 2) / n), uint8_t((sum[1] + n / 2) / n),
-                                  uint8_t((sum[2] + n / 2) / n));
+      small.Pixel(x, y) =
+          Color32(uint8_t((sum[0] + n / 2) / n), uint8_t((sum[1] + n / 2) / n), uint8_t((sum[2] + n / 2) / n));
     }
   return small;
 }
