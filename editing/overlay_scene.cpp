@@ -4,8 +4,8 @@
 #include <climits>
 #include <cmath>
 
-#include "editing/project_checks.h"
 #include "editing/view_coords.h"
+#include "surface/invariant.h"
 
 namespace plumavo {
 
@@ -51,13 +51,14 @@ TColor32 StippleColor(TColor32 c, float pos) {
 
 OverlayScene BuildOverlayScene(const Project& p, double scale, float phase, Vertex lastMouse) {
   OverlayScene scene;
-  if (p.VertexCount <= 0 || !ShapesConsistent(p)) return scene;
+  if (p.VertexCount <= 0) return scene;
+  PLUMAVO_INVARIANT_OR_RETURN(p.ShapesMatchVertices(), scene);
   const int32_t n = p.N();
   const int32_t vc = p.VertexCount;
   const int32_t sel = p.Selected();
   const bool all = sel == -2;
   auto view = [&](int32_t i) {
-    const Vertex v = p.Vertices[size_t(i)];
+    const Vertex v = p.VertexAt(i);
     return Vertex{ProjectToView(v.X, scale), ProjectToView(v.Y, scale)};
   };
   scene.Items.reserve(size_t(vc) * 3 + 4);

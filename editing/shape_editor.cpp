@@ -4,8 +4,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "editing/project_checks.h"
 #include "render/ifs/shape_maps.h"
+#include "surface/invariant.h"
 
 namespace plumavo {
 
@@ -40,8 +40,7 @@ int32_t EdgeEnd(int32_t i, int32_t n) { return i % n == n - 1 ? i - n + 1 : i + 
 // Vectors of the mode, reached without caring which mode it is.
 template <typename F>
 decltype(auto) WithShapes(Project& p, F&& f) {
-  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes, p.AffineShapeCount)
-                                     : f(p.ProjectiveShapes, p.ProjectiveShapeCount);
+  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes) : f(p.ProjectiveShapes);
 }
 
 }  // namespace
@@ -114,7 +113,7 @@ EditCursor ShapeEditor::CursorFor(HoverAction a) {
   return EditCursor::Pencil;
 }
 
-bool ShapeEditor::Consistent() const { return ShapesConsistent(p_); }
+bool ShapeEditor::Consistent() const { return p_.ShapesMatchVertices(); }
 
 bool ShapeEditor::Complete() const { return p_.VertexCount % p_.N() == 0 && Consistent(); }
 
@@ -162,7 +161,7 @@ EditResult ShapeEditor::UpdateHover(int32_t x, int32_t y) {
     const int32_t sel = p_.Selected();
     const bool selShape = sel >= 0 && sel < p_.ShapeCount();
     auto viewOf = [&](int32_t i) {
-      const Vertex v = p_.Vertices[size_t(i)];
+      const Vertex v = p_.VertexAt(i);
       return Vertex{ProjectToView(v.X, scale_), ProjectToView(v.Y, scale_)};
     };
     auto vertexHit = [&](int32_t i) {
@@ -285,17 +284,15 @@ EditResult ShapeEditor::MouseMove(ShiftState shift, int32_t x, int32_t y) {
 
 void ShapeEditor::DragSelection(int32_t x, int32_t y) {
   if (hover_ != HoverAction::MoveVertex && hover_ != HoverAction::MoveShape) return;
-  if (!Consistent()) return;
+  PLUMAVO_INVARIANT_OR_RETURN(Consistent());
   // Each step is converted on its own: slow moves at high zoom round to 0.
   const int32_t dx = ViewToProject(int64_t(x) - lastMousePos_.X, scale_);
   const int32_t dy = ViewToProject(int64_t(y) - lastMousePos_.Y, scale_);
-  const int32_t n = p_.N();
   if (hover_ == HoverAction::MoveVertex) {
     const int32_t dv = dragVertex_;
-    if (dv < 0 || dv >= p_.VertexCount) return;
-    Vertex& v = p_.Vertices[size_t(dv)];
-    v = {AddSaturated(v.X, dx), AddSaturated(v.Y, dy)};
-    p_.SetCorner(dv / n, dv % n, v);
+    PLUMAVO_INVARIANT_OR_RETURN(dv >= 0 && dv < p_.VertexCount);
+    const Vertex v = p_.VertexAt(dv);
+    p_.SetVertex(dv, {AddSaturated(v.X, dx), AddSaturated(v.Y, dy)});
     return;
   }
   const int32_t sel = p_.Selected();
@@ -307,21 +304,18 @@ void ShapeEditor::DragSelection(int32_t x, int32_t y) {
 
 void ShapeEditor::MoveShapeVertices(int32_t shape, int32_t dx, int32_t dy) {
   const int32_t n = p_.N();
-  if (shape < 0 || shape >= p_.ShapeCount() || (shape + 1) * n > p_.VertexCount) return;
+  PLUMAVO_INVARIANT_OR_RETURN(shape >= 0 && shape < p_.ShapeCount() && (shape + 1) * n <= p_.VertexCount);
   for (int32_t j = 0; j < n; ++j) {
-    Vertex& v = p_.Vertices[size_t(shape) * size_t(n) + size_t(j)];
-    v = {AddSaturated(v.X, dx), AddSaturated(v.Y, dy)};
-    p_.SetCorner(shape, j, v);
+    const Vertex v = p_.Corner(shape, j);
+    p_.SetCorner(shape, j, {AddSaturated(v.X, dx), AddSaturated(v.Y, dy)});
   }
 }
 
 void ShapeEditor::MoveAllVertices(int32_t dx, int32_t dy) {
-  const int32_t n = p_.N();
   for (int32_t i = 0; i < p_.VertexCount; ++i) {
-    Vertex& v = p_.Vertices[size_t(i)];
-    v = {AddSaturated(v.X, dx), AddSaturated(v.Y, dy)};
+    const Vertex v = p_.VertexAt(i);
+    p_.SetVertex(i, {AddSaturated(v.X, dx), AddSaturated(v.Y, dy)});
   }
-  for (int32_t i = 0; i < p_.VertexCount; ++i) p_.SetCorner(i / n, i % n, p_.Vertices[size_t(i)]);
 }
 
 EditResult ShapeEditor::MouseUp(MouseButton button, ShiftState, int32_t, int32_t) {
@@ -395,7 +389,7 @@ EditResult ShapeEditor::KeyUp(int32_t key, ShiftState, bool controlHasFocus) {
 }
 
 void ShapeEditor::NudgeSelection(int32_t dx, int32_t dy) {
-  if (!Consistent()) return;
+  PLUMAVO_INVARIANT_OR_RETURN(Consistent());
   const int32_t sel = p_.Selected();
   if (sel == -2)
     MoveAllVertices(dx, dy);
@@ -406,18 +400,16 @@ void ShapeEditor::NudgeSelection(int32_t dx, int32_t dy) {
 // --- Undo and redo ---------------------------------------------------------------
 
 bool ShapeEditor::FillSnapshot(EditSnapshot& out) const {
-  if (!Consistent()) return false;
+  PLUMAVO_INVARIANT_OR_RETURN(Consistent(), false);
   EditSnapshot s;
   s.Filled = true;
   s.Mode = p_.Mode;
   s.VertexCount = p_.VertexCount;
-  s.Vertices.assign(p_.Vertices.begin(), p_.Vertices.begin() + p_.VertexCount);
   s.Selection = p_.Selected();
-  s.ShapeCount = p_.ShapeCount();
   if (p_.Mode == ShapeMode::Affine)
-    s.AffineShapes.assign(p_.AffineShapes.begin(), p_.AffineShapes.begin() + s.ShapeCount);
+    s.AffineShapes = p_.AffineShapes;
   else
-    s.ProjectiveShapes.assign(p_.ProjectiveShapes.begin(), p_.ProjectiveShapes.begin() + s.ShapeCount);
+    s.ProjectiveShapes = p_.ProjectiveShapes;
   s.Saved = p_.ProjectSaved;
   out = std::move(s);
   return true;
@@ -426,7 +418,6 @@ bool ShapeEditor::FillSnapshot(EditSnapshot& out) const {
 bool ShapeEditor::RestoreSnapshot(const EditSnapshot& s) {
   if (!s.Filled || s.Mode != p_.Mode) return false;
   // Copy everything first so a failed allocation leaves the project as it was.
-  std::vector<Vertex> vertices(s.Vertices);
   std::vector<AffineShape> affine;
   std::vector<ProjectiveShape> projective;
   if (s.Mode == ShapeMode::Affine)
@@ -434,16 +425,12 @@ bool ShapeEditor::RestoreSnapshot(const EditSnapshot& s) {
   else
     projective = s.ProjectiveShapes;
 
-  p_.Vertices.swap(vertices);
   p_.VertexCount = s.VertexCount;
   p_.SetSelected(s.Selection);
-  if (s.Mode == ShapeMode::Affine) {
+  if (s.Mode == ShapeMode::Affine)
     p_.AffineShapes.swap(affine);
-    p_.AffineShapeCount = s.ShapeCount;
-  } else {
+  else
     p_.ProjectiveShapes.swap(projective);
-    p_.ProjectiveShapeCount = s.ShapeCount;
-  }
   p_.ProjectSaved = s.Saved;
   return true;
 }
@@ -492,7 +479,8 @@ EditMenuState ShapeEditor::EditMenu() const {
 
 void ShapeEditor::CopySelectedShape() {
   const int32_t sel = p_.Selected();
-  if (sel < 0 || sel >= p_.ShapeCount() || !Consistent()) return;
+  if (sel < 0 || sel >= p_.ShapeCount()) return;
+  PLUMAVO_INVARIANT_OR_RETURN(Consistent());
   if (p_.Mode == ShapeMode::Affine) {
     affineClipboard_ = p_.AffineShapes[size_t(sel)];
     clipboardKind_ = 3;
@@ -506,20 +494,7 @@ bool ShapeEditor::DeleteSelectedShape() {
   const int32_t sel = p_.Selected();
   const int32_t n = p_.N();
   if (!Complete() || sel < 1 || sel >= p_.ShapeCount()) return false;
-  std::vector<Vertex> vertices;
-  vertices.reserve(size_t(p_.VertexCount - n));
-  for (int32_t i = 0; i < p_.VertexCount; ++i)
-    if (i / n != sel) vertices.push_back(p_.Vertices[size_t(i)]);
-  const int32_t count = p_.ShapeCount() - 1;
-  WithShapes(p_, [&](auto& shapes, int32_t& shapeCount) {
-    std::remove_reference_t<decltype(shapes)> kept;
-    kept.reserve(size_t(count));
-    for (int32_t k = 0; k < shapeCount; ++k)
-      if (k != sel) kept.push_back(shapes[size_t(k)]);
-    shapes.swap(kept);
-    shapeCount = count;
-  });
-  p_.Vertices.swap(vertices);
+  WithShapes(p_, [&](auto& shapes) { shapes.erase(shapes.begin() + sel); });
   p_.VertexCount -= n;
   p_.SetSelected(-1);
   return true;
@@ -563,23 +538,13 @@ EditResult ShapeEditor::Paste() {
   const int32_t n = p_.N();
   const int32_t v = p_.VertexCount;
   const int32_t count = p_.ShapeCount();
-  std::vector<Vertex> vertices(p_.Vertices.begin(), p_.Vertices.begin() + v);
-  WithShapes(p_, [&](auto& shapes, int32_t& shapeCount) {
-    using Vec = std::remove_reference_t<decltype(shapes)>;
-    using Rec = typename Vec::value_type;
-    const Rec& clip = [&]() -> const Rec& {
-      if constexpr (std::is_same_v<Rec, AffineShape>)
-        return affineClipboard_;
-      else
-        return projectiveClipboard_;
-    }();
-    for (int32_t j = 0; j < n; ++j) vertices.push_back(clip.Corners[j]);
-    Vec grown(shapes.begin(), shapes.begin() + count);
-    grown.push_back(clip);
-    shapes.swap(grown);
-    shapeCount = count + 1;
+  WithShapes(p_, [&](auto& shapes) {
+    using Rec = typename std::remove_reference_t<decltype(shapes)>::value_type;
+    if constexpr (std::is_same_v<Rec, AffineShape>)
+      shapes.push_back(affineClipboard_);
+    else
+      shapes.push_back(projectiveClipboard_);
   });
-  p_.Vertices.swap(vertices);
   p_.VertexCount = v + n;
   p_.SetSelected(count);
   r.ShowShapeSettings = true;
@@ -602,9 +567,8 @@ EditResult ShapeEditor::ClearAll() {
   EditResult r;
   if (!EditMenu().Clear) return r;
   TakeUndoSnapshot();
-  p_.VertexCount = p_.AffineShapeCount = p_.ProjectiveShapeCount = 0;
+  p_.VertexCount = 0;
   p_.SelectedAffineShape = p_.SelectedProjectiveShape = -1;
-  p_.Vertices.clear();
   p_.AffineShapes.clear();
   p_.ProjectiveShapes.clear();
   r.UpdateInterface = r.Render = r.RepaintView = true;

@@ -87,9 +87,7 @@ struct EditSnapshot {
   bool Filled = false;
   ShapeMode Mode = ShapeMode::Affine;
   int32_t VertexCount = 0;
-  std::vector<Vertex> Vertices;
   int32_t Selection = -1;
-  int32_t ShapeCount = 0;
   std::vector<AffineShape> AffineShapes;
   std::vector<ProjectiveShape> ProjectiveShapes;
   bool Saved = true;

@@ -25,8 +25,7 @@ void WriteSettings(ShapeRecord<N>& r, ShapeSetting kind, const ShapeSettings& s)
 // Runs f on the shape array of the project's mode.
 template <typename F>
 decltype(auto) WithShapes(Project& p, F&& f) {
-  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes, p.AffineShapeCount)
-                                     : f(p.ProjectiveShapes, p.ProjectiveShapeCount);
+  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes) : f(p.ProjectiveShapes);
 }
 
 }  // namespace
@@ -59,10 +58,7 @@ void ResetProject(Project& p, int32_t width, int32_t height, bool clearDocument,
   p.Mode = mode;
   if (clearDocument) {
     p.VertexCount = 0;
-    p.AffineShapeCount = 0;
-    p.ProjectiveShapeCount = 0;
     p.SelectedAffineShape = p.SelectedProjectiveShape = -1;
-    p.Vertices.clear();
     p.AffineShapes.clear();
     p.ProjectiveShapes.clear();
     p.CanvasStyle = 0;
@@ -94,16 +90,12 @@ void AppendVertex(Project& p, int32_t x, int32_t y, const ShapeSettings& panel) 
   const auto grow = [](auto& vec, size_t needed) {
     if (vec.capacity() < needed) vec.reserve(std::max(needed, vec.capacity() + vec.capacity() / 2));
   };
-  grow(p.Vertices, size_t(v) + 1);
-  WithShapes(p, [&](auto& shapes, int32_t&) { grow(shapes, size_t(shape) + 1); });
+  WithShapes(p, [&](auto& shapes) { grow(shapes, size_t(shape) + 1); });
 
   p.SetSelected(shape);
-  p.Vertices.resize(size_t(v) + 1);
-  p.Vertices[size_t(v)] = {x, y};
   if (startsShape) {
-    WithShapes(p, [&](auto& shapes, int32_t& count) {
-      count = shape + 1;
-      shapes.resize(size_t(count));
+    WithShapes(p, [&](auto& shapes) {
+      shapes.resize(size_t(shape) + 1);
       shapes[size_t(shape)] = {};
     });
   }
@@ -121,7 +113,7 @@ void DropIncompleteShape(Project& p) {
   const int32_t n = p.N();
   if (p.VertexCount % n > 0) {
     p.VertexCount -= p.VertexCount % n;
-    WithShapes(p, [&](auto&, int32_t& count) { count = p.VertexCount / n; });
+    WithShapes(p, [&](auto& shapes) { shapes.resize(size_t(p.VertexCount / n)); });
     p.ProjectSaved = false;
   }
 }
@@ -130,7 +122,7 @@ bool ApplyShapeSetting(Project& p, ShapeSetting kind, const ShapeSettings& panel
   const int32_t sel = p.Selected();
   bool applied = false;
   if (sel >= 0 && sel < p.ShapeCount()) {
-    WithShapes(p, [&](auto& shapes, int32_t&) {
+    WithShapes(p, [&](auto& shapes) {
       if (sel == 0)
         WriteSettings(shapes[0], ShapeSetting::All, MainShapeDefaults());
       else

@@ -1,5 +1,5 @@
-// The one open document: shape mode, size, vertices, shape records, canvas
-// settings and background image, and nothing else. What the renderer derives
+// The one open document: shape mode, size, shape records with their corners,
+// canvas settings and background image, and nothing else. What the renderer derives
 // from it lives in the renderer, hover and drag in the editor, so a copy of a
 // Project is a complete undo snapshot and the renderer can take it const.
 #pragma once
@@ -80,11 +80,12 @@ struct Project {
   int32_t Width = kDefaultProjectWidth;
   int32_t Height = kDefaultProjectHeight;
   TColor BackColor = 0xFFFFFF;
+  // The corners placed so far, shape after shape: vertex i is corner i % N()
+  // of shape i / N(). The records of the mode hold exactly the shapes these
+  // corners make, the last one possibly unfinished; they are the one place a
+  // corner is kept (the file's list of vertices is written from them).
   int32_t VertexCount = 0;
-  std::vector<Vertex> Vertices;  // may hold stale entries beyond VertexCount
-  int32_t AffineShapeCount = 0;
   std::vector<AffineShape> AffineShapes;
-  int32_t ProjectiveShapeCount = 0;
   std::vector<ProjectiveShape> ProjectiveShapes;
   int32_t SelectedAffineShape = -1;  // -1 none, -2 all, else a shape index
   int32_t SelectedProjectiveShape = -1;
@@ -100,7 +101,9 @@ struct Project {
   bool ProjectSaved = true;
 
   int32_t N() const { return CornerCount(Mode); }
-  int32_t ShapeCount() const { return Mode == ShapeMode::Affine ? AffineShapeCount : ProjectiveShapeCount; }
+  int32_t ShapeCount() const {
+    return int32_t(Mode == ShapeMode::Affine ? AffineShapes.size() : ProjectiveShapes.size());
+  }
   int32_t SubShapeCount() const { return ShapeCount() > 0 ? ShapeCount() - 1 : 0; }
   int32_t Selected() const { return Mode == ShapeMode::Affine ? SelectedAffineShape : SelectedProjectiveShape; }
   void SetSelected(int32_t s) { (Mode == ShapeMode::Affine ? SelectedAffineShape : SelectedProjectiveShape) = s; }
@@ -109,6 +112,14 @@ struct Project {
   ShapeSettings SettingsOf(int32_t i) const;
   void SetCorner(int32_t shape, int32_t corner, Vertex v);
   Vertex Corner(int32_t shape, int32_t corner) const;
+  // Vertex i (0 <= i < VertexCount), corner i % N() of shape i / N().
+  Vertex VertexAt(int32_t i) const { return Corner(i / N(), i % N()); }
+  void SetVertex(int32_t i, Vertex v) { SetCorner(i / N(), i % N(), v); }
+  // Whether the records of the mode hold exactly the shapes of VertexCount
+  // corners, as every model operation and the file reader leave them.
+  bool ShapesMatchVertices() const {
+    return VertexCount >= 0 && int64_t(ShapeCount()) == (int64_t(VertexCount) + N() - 1) / N();
+  }
 
   // Affine: more than 3 vertices, all shapes complete; Projective: at least 5
   // vertices, all shapes complete.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/png_block.h"
+#include "surface/invariant.h"
 
 namespace plumavo {
 
@@ -69,8 +70,8 @@ bool ValidRecord(const ShapeRecord<N>& r) {
 }
 
 template <int N>
-bool ReadShapes(Reader& in, int32_t vertexCount, int32_t& count, int32_t& selected,
-                std::vector<ShapeRecord<N>>& shapes) {
+bool ReadShapes(Reader& in, int32_t vertexCount, int32_t& selected, std::vector<ShapeRecord<N>>& shapes) {
+  int32_t count = 0;
   if (!in.Get(count) || !in.Get(selected)) return false;
   // Exactly the shapes the vertices make, the last one possibly incomplete.
   if (count < 0 || int64_t(count) != (int64_t(vertexCount) + N - 1) / N) return false;
@@ -89,9 +90,7 @@ bool SerializeProject(const Project& p, std::string& out) {
   const int32_t v = p.VertexCount;
   const int32_t s = p.ShapeCount();
   const bool affine = p.Mode == ShapeMode::Affine;
-  if (v < 0 || size_t(v) > p.Vertices.size() || s < 0 ||
-      size_t(s) > (affine ? p.AffineShapes.size() : p.ProjectiveShapes.size()))
-    return false;
+  PLUMAVO_INVARIANT_OR_RETURN(p.ShapesMatchVertices(), false);
   out.clear();
   Writer w(out);
   w.Put<uint16_t>(affine ? kAffineMagic : kProjectiveMagic);
@@ -99,7 +98,9 @@ bool SerializeProject(const Project& p, std::string& out) {
   w.Put(p.Height);
   w.Put(p.BackColor);
   w.Put(v);
-  w.PutBytes(p.Vertices.data(), size_t(v) * sizeof(Vertex));
+  // The file keeps the corners twice, as a list and in the records; the list
+  // is written from the records, which are the model's.
+  for (int32_t i = 0; i < v; ++i) w.Put(p.VertexAt(i));
   w.Put(s);
   w.Put(p.Selected());
   if (affine)
@@ -137,13 +138,12 @@ uint8_t ParseProject(const uint8_t* data, size_t size, Project& out) {
     return kFileBadContents;
   if (!in.Get(q.BackColor) || !in.Get(q.VertexCount)) return kFileBadContents;
   if (q.VertexCount < 0 || uint64_t(q.VertexCount) * sizeof(Vertex) > in.Left()) return kFileBadContents;
-  q.Vertices.resize(size_t(q.VertexCount));
-  for (Vertex& v : q.Vertices)
-    if (!in.Get(v)) return kFileBadContents;
-  const bool shapesOk =
-      q.Mode == ShapeMode::Affine
-          ? ReadShapes(in, q.VertexCount, q.AffineShapeCount, q.SelectedAffineShape, q.AffineShapes)
-          : ReadShapes(in, q.VertexCount, q.ProjectiveShapeCount, q.SelectedProjectiveShape, q.ProjectiveShapes);
+  // The list of corners is passed over: the records hold the same corners,
+  // and they are what the picture has always been drawn from.
+  in.Take(size_t(q.VertexCount) * sizeof(Vertex));
+  const bool shapesOk = q.Mode == ShapeMode::Affine
+                            ? ReadShapes(in, q.VertexCount, q.SelectedAffineShape, q.AffineShapes)
+                            : ReadShapes(in, q.VertexCount, q.SelectedProjectiveShape, q.ProjectiveShapes);
   if (!shapesOk) return kFileBadContents;
   uint8_t pad = 0;
   if (!in.Get(q.CanvasStyle) || !in.Get(q.CanvasColor) || !in.Get(q.GradientColorBegin) ||
@@ -169,10 +169,7 @@ uint8_t ParseProject(const uint8_t* data, size_t size, Project& out) {
   out.Height = q.Height;
   out.BackColor = q.BackColor;
   out.VertexCount = q.VertexCount;
-  out.Vertices = std::move(q.Vertices);
-  out.AffineShapeCount = q.AffineShapeCount;
   out.AffineShapes = std::move(q.AffineShapes);
-  out.ProjectiveShapeCount = q.ProjectiveShapeCount;
   out.ProjectiveShapes = std::move(q.ProjectiveShapes);
   out.SelectedAffineShape = q.SelectedAffineShape;
   out.SelectedProjectiveShape = q.SelectedProjectiveShape;

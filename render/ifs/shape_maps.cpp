@@ -5,12 +5,7 @@
 
 namespace plumavo {
 
-int32_t UsableShapeCount(const Project& p) {
-  const size_t stored = p.Mode == ShapeMode::Affine ? p.AffineShapes.size() : p.ProjectiveShapes.size();
-  const int32_t count = p.ShapeCount();
-  if (count <= 0) return 0;
-  return int32_t(std::min<size_t>(size_t(count), stored));
-}
+int32_t UsableShapeCount(const Project& p) { return p.ShapeCount(); }
 
 float Jitter(TRandomGenerator& rng, float n) {
   const float amount = float(rng.Random(1000) + 1) / 1000000.0f;

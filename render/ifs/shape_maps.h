@@ -17,8 +17,7 @@ struct AffineMap {
   float A = 0, B = 0, C = 0, D = 0, E = 0, F = 0;
 };
 
-// Shapes of the current mode that both the count and the stored records
-// cover, so that a count out of step with its array never reads past it.
+// The shapes of the current mode (the records the project keeps).
 int32_t UsableShapeCount(const Project& p);
 
 // n plus a random amount in 0.000001 .. 0.001 (one draw).

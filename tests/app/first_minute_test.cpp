@@ -94,7 +94,7 @@ class FirstMinuteTest : public WindowTest {
     QKeyEvent e(type, key, Qt::NoModifier, QString(), autoRepeat);
     QApplication::sendEvent(target, &e);
   }
-  Vertex VertexAt(int i) const { return window->project.Vertices[size_t(i)]; }
+  Vertex VertexAt(int i) const { return window->project.VertexAt(i); }
 
   QTemporaryDir dir;
 };

@@ -292,7 +292,7 @@ TEST_P(ZoomedDrawTest, ClicksAreStoredInProjectPixels) {
   window->zoomActions[size_t(row.ZoomIndex)]->trigger();
   ClickView(row.Click.x(), row.Click.y());
   ASSERT_EQ(window->project.VertexCount, 1);
-  EXPECT_EQ(window->project.Vertices[0], row.Stored);
+  EXPECT_EQ(window->project.VertexAt(0), row.Stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ZoomedDrawTest,

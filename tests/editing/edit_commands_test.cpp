@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "editing/shape_editor.h"
+#include "surface/invariant.h"
 #include "tests/support/editor_fixture.h"
 
 namespace plumavo {
@@ -14,7 +16,11 @@ using testing_editor::EditorFixture;
 using testing_editor::kPanel;
 using testing_editor::LeftHeld;
 
-std::vector<Vertex> Used(const Project& p) { return {p.Vertices.begin(), p.Vertices.begin() + p.VertexCount}; }
+std::vector<Vertex> Used(const Project& p) {
+  std::vector<Vertex> v;
+  for (int32_t i = 0; i < p.VertexCount; ++i) v.push_back(p.VertexAt(i));
+  return v;
+}
 
 // --- Undo and redo ---------------------------------------------------------------
 
@@ -332,7 +338,7 @@ TEST(Clipboard, CutThenPasteMovesTheShapeToTheEnd) {
   const EditResult r = f.ed.Cut();
   EXPECT_TRUE(r.Render && r.UpdateInterface && r.UndoRedoChanged);
   EXPECT_EQ(f.p.VertexCount, 9);
-  EXPECT_EQ(f.p.AffineShapeCount, 3);
+  EXPECT_EQ(f.p.ShapeCount(), 3);
   EXPECT_EQ(f.p.AffineShapes.size(), 3u);
   EXPECT_EQ(f.p.AffineShapes[2], third);
   EXPECT_EQ(f.V(6), third.Corners[0]);
@@ -342,14 +348,14 @@ TEST(Clipboard, CutThenPasteMovesTheShapeToTheEnd) {
 
   const EditResult pr = f.ed.Paste();
   EXPECT_TRUE(pr.ShowShapeSettings && pr.Render);
-  EXPECT_EQ(f.p.AffineShapeCount, 4);
+  EXPECT_EQ(f.p.ShapeCount(), 4);
   EXPECT_EQ(f.p.AffineShapes[3], cut);
   EXPECT_EQ(f.p.Selected(), 3);
   EXPECT_EQ(Used(f.p).back(), cut.Corners[2]);
   EXPECT_TRUE(f.CornersMatchVertices());
   EXPECT_EQ(ShapeSummaryText(f.p), " Affine, 4 Shape(s), Sub-Shape 3 Selected");
   f.ed.Undo();
-  EXPECT_EQ(f.p.AffineShapeCount, 3);
+  EXPECT_EQ(f.p.ShapeCount(), 3);
 }
 
 TEST(Clipboard, CopiedMainShapePastesAsASubShapeAndSurvivesNewProjects) {
@@ -393,7 +399,6 @@ TEST(Clipboard, DeleteOfMainShapeOrAllClearsTheProject) {
     f.ed.Delete();
     EXPECT_EQ(f.p.VertexCount, 0);
     EXPECT_EQ(f.p.ShapeCount(), 0);
-    EXPECT_TRUE(f.p.Vertices.empty());
     EXPECT_EQ(f.p.Selected(), -1);
     EXPECT_TRUE(f.p.ProjectSaved);  // Clear All leaves the flag; Save is off with no vertices
     f.ed.Undo();
@@ -434,25 +439,35 @@ TEST(Selection, SelectAllAndNone) {
   EXPECT_FALSE(f.ed.UndoEnabled());
 }
 
-// A project whose counts disagree with its arrays is never read past them.
-TEST(Robustness, InconsistentProjectIsLeftAlone) {
+// A vertex count that disagrees with the shapes is a fault of the program
+// (every model operation keeps them in step). As users run the program it is
+// logged and the editor leaves the project alone rather than read past its
+// records; the tests of other cases stop at it instead.
+TEST(Robustness, ABrokenShapeCountIsLoggedAndLeftAlone) {
   EditorFixture f;
   f.AddShapesApart(2);
-  f.p.VertexCount = 12;  // only 6 vertices stored
-  f.p.AffineShapeCount = 4;
+  f.p.VertexCount = 12;  // only two shapes, six corners, are kept
   f.p.SetSelected(3);
+  const char* old = std::getenv("PLUMAVO_INVARIANTS");
+  const std::string kept = old != nullptr ? old : "";
+  ::setenv("PLUMAVO_INVARIANTS", "recover", 1);
+  const int broken = BrokenInvariantCount();
   f.Move(20, 20);
   EXPECT_EQ(f.ed.Hover(), HoverAction::Draw);
-  f.Click(20, 20);
   f.ed.KeyDown(kKeyRight, {}, false);
   f.ed.Copy();
   f.ed.Cut();
   f.ed.Delete();
   EXPECT_TRUE(f.ed.Overlay().Items.empty());
-  EXPECT_EQ(f.p.Vertices.size(), 6u);
+  EXPECT_EQ(f.p.ShapeCount(), 2);
   EXPECT_EQ(f.ed.ClipboardKind(), 0);
+  EXPECT_GT(BrokenInvariantCount(), broken) << "the broken count went unnoticed";
   f.ed.ClearAll();  // the way out
   EXPECT_EQ(f.p.VertexCount, 0);
+  if (old != nullptr)
+    ::setenv("PLUMAVO_INVARIANTS", kept.c_str(), 1);
+  else
+    ::unsetenv("PLUMAVO_INVARIANTS");
 }
 
 // Vertices near the int32 limits (a project file may hold any value): hover,

@@ -248,7 +248,7 @@ TEST_P(DragKind, MovesWhatThePressPicked) {
   const DragKindCase& c = GetParam();
   AddShapesApart(3);
   p.SetSelected(c.selectAll ? -2 : -1);
-  const std::vector<Vertex> before(p.Vertices.begin(), p.Vertices.begin() + p.VertexCount);
+  const std::vector<Vertex> before = testing_editor::AllVertices(p);
   Move(c.x, c.y);
   const EditResult press = ed.MouseDown(MouseButton::Left, LeftHeld(), c.x, c.y, kPanel);
   EXPECT_EQ(p.Selected(), c.selection);
@@ -320,12 +320,12 @@ INSTANTIATE_TEST_SUITE_P(Table, DragRendering,
 TEST(MouseGesture, MiddleClickRecordsAnUndoStepWithEqualStates) {
   EditorFixture f;
   f.AddShapesApart(2);
-  const std::vector<Vertex> before(f.p.Vertices);
+  const std::vector<Vertex> before = testing_editor::AllVertices(f.p);
   f.Click(300, 300, MouseButton::Middle);
   EXPECT_TRUE(f.ed.UndoEnabled());
   EXPECT_EQ(f.p.VertexCount, 6);
   f.ed.Undo();
-  EXPECT_EQ(f.p.Vertices, before);
+  EXPECT_EQ(testing_editor::AllVertices(f.p), before);
   EXPECT_TRUE(f.ed.RedoEnabled());
 }
 

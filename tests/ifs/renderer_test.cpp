@@ -768,8 +768,7 @@ TEST(RenderImage, CorruptShapeFieldsDrawNothingAndStaySafe) {
   EXPECT_GT(r.LastStats().Plotted, 0);
   EXPECT_GT(CountDifferent(layer, canvas), 0);  // shape 4 still draws
 
-  // A shape count beyond the stored records renders only what is stored.
-  p.AffineShapeCount = 40;
+  // A vertex count beyond the stored records renders only what is stored.
   p.VertexCount = 120;
   r.RenderImage(p, canvas, layer);
   EXPECT_EQ(r.MapWeights().size(), 4u);

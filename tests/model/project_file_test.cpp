@@ -68,7 +68,7 @@ void ExpectSameDocument(const Project& a, const Project& b) {
   EXPECT_EQ(a.Height, b.Height);
   EXPECT_EQ(a.BackColor, b.BackColor);
   ASSERT_EQ(a.VertexCount, b.VertexCount);
-  for (int i = 0; i < a.VertexCount; ++i) EXPECT_EQ(a.Vertices[size_t(i)], b.Vertices[size_t(i)]);
+  for (int i = 0; i < a.VertexCount; ++i) EXPECT_EQ(a.VertexAt(i), b.VertexAt(i));
   ASSERT_EQ(a.ShapeCount(), b.ShapeCount());
   for (int i = 0; i < a.ShapeCount(); ++i) {
     if (a.Mode == ShapeMode::Affine)

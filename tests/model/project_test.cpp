@@ -29,8 +29,7 @@ TEST(ResetProject, ClearsTheDocumentToItsDefaults) {
   EXPECT_EQ(p.Width, 640);
   EXPECT_EQ(p.Height, 200);
   EXPECT_EQ(p.VertexCount, 0);
-  EXPECT_EQ(p.AffineShapeCount, 0);
-  EXPECT_TRUE(p.Vertices.empty());
+  EXPECT_EQ(p.ShapeCount(), 0);
   EXPECT_TRUE(p.AffineShapes.empty());
   EXPECT_EQ(p.SelectedAffineShape, -1);
   EXPECT_EQ(p.CanvasStyle, 0);
@@ -56,7 +55,7 @@ TEST(ResetProject, KeepingTheDocumentKeepsShapesAndCanvas) {
 TEST(AppendVertex, FirstShapeGetsMainShapeDefaultsWhateverThePanelShows) {
   Project p = FreshProject(ShapeMode::Affine);
   AddVertices(p, 1);
-  ASSERT_EQ(p.AffineShapeCount, 1);
+  ASSERT_EQ(p.AffineShapes.size(), 1u);
   EXPECT_EQ(p.SettingsOf(0), MainShapeDefaults());
   EXPECT_EQ(p.SelectedAffineShape, 0);
   EXPECT_FALSE(p.ProjectSaved);
@@ -65,15 +64,13 @@ TEST(AppendVertex, FirstShapeGetsMainShapeDefaultsWhateverThePanelShows) {
 TEST(AppendVertex, SubShapeCopiesThePanelAndCompletingItMakesItRenderable) {
   Project p = FreshProject(ShapeMode::Affine);
   AddVertices(p, 4);
-  EXPECT_EQ(p.AffineShapeCount, 2);
+  EXPECT_EQ(p.AffineShapes.size(), 2u);
   EXPECT_EQ(p.SelectedAffineShape, 1);
   EXPECT_EQ(p.SettingsOf(1), Panel());
   EXPECT_FALSE(p.CanRender());
   AddVertices(p, 2);
   EXPECT_EQ(p.VertexCount, 6);
   EXPECT_TRUE(p.CanRender());
-  // Corners mirror the vertices.
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(p.Corner(k / 3, k % 3), p.Vertices[size_t(k)]) << k;
   const AffineShape& rec = p.AffineShapes[1];
   EXPECT_EQ(rec.Reserved[0] | rec.Reserved[1] | rec.Reserved[2], 0);
 }
@@ -84,25 +81,25 @@ TEST(AppendVertex, ProjectiveNeedsTwoCompleteQuads) {
   EXPECT_FALSE(p.CanRender());  // only the Main-Shape
   AddVertices(p, 4);
   EXPECT_TRUE(p.CanRender());
-  EXPECT_EQ(p.ProjectiveShapeCount, 2);
+  EXPECT_EQ(p.ProjectiveShapes.size(), 2u);
 }
 
 TEST(DropIncompleteShape, FiveAffineVerticesFallBackToTheMainShape) {
   Project p = FreshProject(ShapeMode::Affine);
   AddVertices(p, 5);
-  EXPECT_EQ(p.AffineShapeCount, 2);
+  EXPECT_EQ(p.AffineShapes.size(), 2u);
   EXPECT_TRUE(p.HasIncompleteShape());
   p.ProjectSaved = true;
   DropIncompleteShape(p);
   EXPECT_EQ(p.VertexCount, 3);
-  EXPECT_EQ(p.AffineShapeCount, 1);
+  EXPECT_EQ(p.AffineShapes.size(), 1u);
   EXPECT_EQ(p.SelectedAffineShape, -1);
   EXPECT_FALSE(p.ProjectSaved);
   EXPECT_FALSE(p.CanRender());
   // Drawing goes on where the dropped shape began.
   AppendVertex(p, 1, 2, Panel());
   EXPECT_EQ(p.VertexCount, 4);
-  EXPECT_EQ(p.AffineShapeCount, 2);
+  EXPECT_EQ(p.AffineShapes.size(), 2u);
   EXPECT_EQ(p.Corner(1, 0), (Vertex{1, 2}));
 }
 

@@ -76,13 +76,16 @@ class EditorFixture {
     return moves;
   }
 
-  Vertex V(int32_t i) const { return p.Vertices[size_t(i)]; }
-  // Every vertex equals its corner copy in the shape record.
-  bool CornersMatchVertices() const {
-    for (int32_t i = 0; i < p.VertexCount; ++i)
-      if (!(p.Corner(i / p.N(), i % p.N()) == p.Vertices[size_t(i)])) return false;
-    return true;
-  }
+  Vertex V(int32_t i) const { return p.VertexAt(i); }
+  // The records hold exactly the shapes of the corners placed.
+  bool CornersMatchVertices() const { return p.ShapesMatchVertices(); }
 };
+
+// Every corner placed, in order.
+inline std::vector<Vertex> AllVertices(const Project& p) {
+  std::vector<Vertex> v;
+  for (int32_t i = 0; i < p.VertexCount; ++i) v.push_back(p.VertexAt(i));
+  return v;
+}
 
 }  // namespace plumavo::testing_editor
