@@ -113,7 +113,10 @@ EditCursor ShapeEditor::CursorFor(HoverAction a) {
   return EditCursor::Pencil;
 }
 
-bool ShapeEditor::Consistent() const { return p_.ShapesMatchVertices(); }
+bool ShapeEditor::Consistent() const {
+  PLUMAVO_INVARIANT_OR_RETURN(p_.ShapesMatchVertices(), false);
+  return true;
+}
 
 bool ShapeEditor::Complete() const { return p_.VertexCount % p_.N() == 0 && Consistent(); }
 
@@ -284,7 +287,7 @@ EditResult ShapeEditor::MouseMove(ShiftState shift, int32_t x, int32_t y) {
 
 void ShapeEditor::DragSelection(int32_t x, int32_t y) {
   if (hover_ != HoverAction::MoveVertex && hover_ != HoverAction::MoveShape) return;
-  PLUMAVO_INVARIANT_OR_RETURN(Consistent());
+  if (!Consistent()) return;
   // Each step is converted on its own: slow moves at high zoom round to 0.
   const int32_t dx = ViewToProject(int64_t(x) - lastMousePos_.X, scale_);
   const int32_t dy = ViewToProject(int64_t(y) - lastMousePos_.Y, scale_);
@@ -389,7 +392,7 @@ EditResult ShapeEditor::KeyUp(int32_t key, ShiftState, bool controlHasFocus) {
 }
 
 void ShapeEditor::NudgeSelection(int32_t dx, int32_t dy) {
-  PLUMAVO_INVARIANT_OR_RETURN(Consistent());
+  if (!Consistent()) return;
   const int32_t sel = p_.Selected();
   if (sel == -2)
     MoveAllVertices(dx, dy);
@@ -400,7 +403,7 @@ void ShapeEditor::NudgeSelection(int32_t dx, int32_t dy) {
 // --- Undo and redo ---------------------------------------------------------------
 
 bool ShapeEditor::FillSnapshot(EditSnapshot& out) const {
-  PLUMAVO_INVARIANT_OR_RETURN(Consistent(), false);
+  if (!Consistent()) return false;
   EditSnapshot s;
   s.Filled = true;
   s.Mode = p_.Mode;
@@ -480,7 +483,7 @@ EditMenuState ShapeEditor::EditMenu() const {
 void ShapeEditor::CopySelectedShape() {
   const int32_t sel = p_.Selected();
   if (sel < 0 || sel >= p_.ShapeCount()) return;
-  PLUMAVO_INVARIANT_OR_RETURN(Consistent());
+  if (!Consistent()) return;
   if (p_.Mode == ShapeMode::Affine) {
     affineClipboard_ = p_.AffineShapes[size_t(sel)];
     clipboardKind_ = 3;

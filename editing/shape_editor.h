@@ -187,6 +187,9 @@ class ShapeEditor {
   const ProjectiveShape& ProjectiveClipboard() const { return projectiveClipboard_; }
 
  private:
+  // Whether the records hold the shapes of the corners placed, as they always
+  // should; a broken count is logged (see surface/invariant.h) and the
+  // editor then leaves the project alone.
   bool Consistent() const;
   bool Complete() const;
   EditResult RefreshHover();

@@ -23,6 +23,7 @@
 #include "render/brushes/brush_library.h"
 #include "render/ifs/orbit.h"
 #include "render/ifs/shape_maps.h"
+#include "surface/invariant.h"
 #include "surface/splat.h"
 
 namespace plumavo {
@@ -933,7 +934,7 @@ void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32
 void TRenderer::RenderAffine(const Project& p, const std::vector<AffineMap>& maps, const std::vector<float>& weights,
                              const TCanvasSource& canvas, TBitmap32& layer) {
   if (p.Mode != ShapeMode::Affine || !PrepareLoop(p, weights)) return;
-  if (maps.size() < plans_.size()) return;  // every Sub-Shape needs its map
+  PLUMAVO_INVARIANT_OR_RETURN(maps.size() >= plans_.size());  // every Sub-Shape needs its map
   AffineMapFn map{maps.data()};
   const Vertex s = p.AffineShapes[1].Corners[0];
   RunLoop(p, canvas, layer, float(s.X), float(s.Y), map);
