@@ -11,6 +11,10 @@ jobs=$(nproc)
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release -DPLUMAVO_WERROR=ON
 "$root/scripts/check-tidy.sh" "$root/build"
 (cd "$root/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+# The exact-output tests once more on the reference kernels alone, whatever
+# wider ones this processor has.
+(cd "$root/build" && PLUMAVO_KERNELS=baseline QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" \
+  -L "^(blend|ifs|canvas|cli|poster)$")
 "$root/scripts/check-package.sh" "$root/build"
 "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLUMAVO_WERROR=ON \
   -DPLUMAVO_SANITIZE=ON -DPLUMAVO_CORE_ONLY=ON -DPLUMAVO_BENCH=OFF

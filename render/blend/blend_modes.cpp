@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -274,9 +277,27 @@ TPixelCombineEvent BlendModeFunction(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kModes[size_t(index)].combine : nullptr;
 }
 
+std::optional<blend::KernelSet> blend::KernelSetNamed(const char* name) {
+  if (name == nullptr || *name == '\0' || std::strcmp(name, "best") == 0) return KernelSet::Best;
+  if (std::strcmp(name, "baseline") == 0) return KernelSet::Baseline;
+  if (std::strcmp(name, "avx2") == 0) return KernelSet::Avx2;
+  return std::nullopt;
+}
+
+blend::KernelSet blend::KernelCeiling() {
+  // Read once: the kernels chosen for one render must not change under it.
+  static const KernelSet ceiling = [] {
+    const char* wanted = std::getenv("PLUMAVO_KERNELS");
+    if (const std::optional<KernelSet> set = KernelSetNamed(wanted)) return *set;
+    std::fprintf(stderr, "plumavo: PLUMAVO_KERNELS=%s is not baseline, avx2 or best; using the best kernels\n", wanted);
+    return KernelSet::Best;
+  }();
+  return ceiling;
+}
+
 bool blend::WideKernelsAvailable() {
 #if PLUMAVO_WIDE_KERNELS
-  static const bool available = __builtin_cpu_supports("avx2");
+  static const bool available = KernelCeiling() != KernelSet::Baseline && __builtin_cpu_supports("avx2");
   return available;
 #else
   return false;
@@ -287,7 +308,8 @@ bool blend::SixteenLaneKernelsAvailable() {
 #if PLUMAVO_SIXTEEN_LANE_KERNELS
   // The processor's flags count only where the system saves the wide
   // registers too, which the compiler's check includes.
-  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  static const bool available =
+      KernelCeiling() == KernelSet::Best && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   return available;
 #else
   return false;

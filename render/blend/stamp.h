@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "surface/bitmap32.h"
@@ -83,6 +84,13 @@ struct TPreparedMode {
 // has them and the processor has it (else the baseline); or the best this
 // processor runs, which adds the AVX-512 ones where there are such.
 enum class KernelSet { Baseline, Avx2, Best };
+// The widest set the environment allows: PLUMAVO_KERNELS=baseline or avx2
+// holds every render to those kernels (so the reference ones can be checked
+// on a processor that has wider ones), unset or "best" allows all. Read once.
+KernelSet KernelCeiling();
+// The set a PLUMAVO_KERNELS value names (nullptr or empty: Best); nullopt for
+// a name it does not know.
+std::optional<KernelSet> KernelSetNamed(const char* name);
 bool WideKernelsAvailable();
 bool SixteenLaneKernelsAvailable();
 // The prepared-brush kernel of blend mode `index`; empty for an index without a

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -277,8 +278,7 @@ TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
   struct Shape {
     int32_t w, h;
   };
-  const Shape kShapes[] = {{4, 4},   {8, 8},   {12, 24}, {16, 16}, {20, 20},
-                           {24, 48}, {28, 28}, {32, 32}, {36, 36}};
+  const Shape kShapes[] = {{4, 4}, {8, 8}, {12, 24}, {16, 16}, {20, 20}, {24, 48}, {28, 28}, {32, 32}, {36, 36}};
   for (const Shape& shape : kShapes) {
     TBitmap32 src(shape.w, shape.h), base(shape.w + 12, shape.h + 6);
     Fill(src, rng);
@@ -336,6 +336,42 @@ TEST(PreparedBrush, WideKernelsAreInUseWhereTheProcessorHasThem) {
   EXPECT_NE(blend::PreparedModeFor(24, blend::KernelSet::Best).stamp,
             blend::PreparedModeFor(24, blend::KernelSet::Avx2).stamp)
       << "Hue";
+}
+
+struct KernelNameRow {
+  const char* name;
+  const char* value;  // nullptr: unset
+  std::optional<blend::KernelSet> set;
+};
+
+TEST(KernelSwitch, NamesTheSetsItKnowsAndRefusesOthers) {
+  const KernelNameRow rows[] = {
+      {.name = "Unset", .value = nullptr, .set = blend::KernelSet::Best},
+      {.name = "Empty", .value = "", .set = blend::KernelSet::Best},
+      {.name = "Best", .value = "best", .set = blend::KernelSet::Best},
+      {.name = "Baseline", .value = "baseline", .set = blend::KernelSet::Baseline},
+      {.name = "Avx2", .value = "avx2", .set = blend::KernelSet::Avx2},
+      {.name = "CapitalsAreNotANameItKnows", .value = "BASELINE", .set = std::nullopt},
+      {.name = "Misspelt", .value = "basline", .set = std::nullopt},
+  };
+  for (const KernelNameRow& row : rows) EXPECT_EQ(blend::KernelSetNamed(row.value), row.set) << row.name;
+}
+
+// Under PLUMAVO_KERNELS=baseline (a pass of CI), asking for the best kernels
+// must give the reference ones in every place a kernel is chosen.
+TEST(KernelSwitch, ForcedBaselineHoldsEveryChoiceToTheReferenceKernels) {
+  if (blend::KernelCeiling() != blend::KernelSet::Baseline)
+    GTEST_SKIP() << "PLUMAVO_KERNELS is not baseline in this run";
+  EXPECT_FALSE(blend::WideKernelsAvailable());
+  EXPECT_FALSE(blend::SixteenLaneKernelsAvailable());
+  for (int index = 0; index < kBlendFunctionCount; ++index) {
+    EXPECT_EQ(blend::PreparedModeFor(index).stamp, blend::PreparedModeFor(index, blend::KernelSet::Baseline).stamp)
+        << BlendModeNames()[size_t(index)];
+    EXPECT_EQ(StampBlockProcFor(index), StampBlockProcFor(index, blend::KernelSet::Baseline))
+        << BlendModeNames()[size_t(index)] << " blocks";
+    EXPECT_EQ(DotSquareProcFor(index), DotSquareProcFor(index, blend::KernelSet::Baseline))
+        << BlendModeNames()[size_t(index)] << " dots";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, PreparedBrushTest, testing::Range(-1, kBlendFunctionCount + 1), BlendIndexName);
