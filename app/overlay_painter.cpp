@@ -51,7 +51,7 @@ uint32_t ByteMul(uint32_t x, uint32_t a) {
 }
 
 // Puts the single pixels of the lines. An outline is thousands of them, and
-// a one-pixel fillRect costs about 80 ns of set-up each, so where the
+// a one-pixel fillRect costs a painter's whole set-up each, so where the
 // painter allows it they go straight into the pixels of the image it paints
 // on, with the arithmetic of its own one-pixel fillRect (the tests hold the
 // two equal): a raster painter on a 32-bit opaque or premultiplied image,

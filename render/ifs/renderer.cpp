@@ -198,12 +198,11 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
   if (withHelper && !worker) worker = std::make_unique<TStampWorker>();
   const bool helped = withHelper && worker->Start(&decltype(sharing)::RunSecondOf, &sharing);
   // The points' memory was last read by both threads. Written point by point
-  // as the orbit goes, each of its lines had to be taken back from the other
-  // core first, and the orbit waited on those lines: 1.7 against 0.9 ms for
-  // 100 000 points on the large layer. Cleared in one go, the lines come back
-  // in about 60 us, and the orbit's stores then find them in this core's
-  // cache. The same holds for the short array of group bits, where the dots'
-  // passes read them (2 % of scene b).
+  // as the orbit goes, each of its lines would have to be taken back from
+  // the other core first, with the orbit waiting on them. Cleared in one go,
+  // the lines come back together, and the orbit's stores then find them in
+  // this core's cache. The same holds for the short array of group bits,
+  // where the dots' passes read them.
   static_assert(std::is_trivially_copyable_v<Point>);
   std::memset(static_cast<void*>(points), 0, size_t(loops) * sizeof(Point));
   if (stripes.pickFirst) std::memset(groupBits, 0, size_t(loops) * sizeof(GroupBits));

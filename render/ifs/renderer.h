@@ -186,12 +186,11 @@ class TRenderer {
   std::vector<uint8_t> subValid_;
   // Large layers: the points of a render, stamped afterwards by two threads,
   // and for dots, beside them, each point's group bits. A group's pass over
-  // dots picks its points from this short array, where it read every
-  // point's whole record (4 % of scene b). The image brushes' passes read
-  // the bits kept in the point, which they stamp soon after: from this
-  // array, they fetched only the points of their group, each on a line of
-  // its own, and scene c took 4 % longer. Each render writes only the copy
-  // its passes read.
+  // dots picks its points from this short array rather than reading every
+  // point's whole record. The image brushes' passes read the bits kept in
+  // the point, which they stamp soon after: from this array they would fetch
+  // only the points of their group, each on a cache line of its own. Each
+  // render writes only the copy its passes read.
   std::vector<ifs_detail::StampPoint> points_;
   std::vector<ifs_detail::GroupBits> groupBits_;
   std::unique_ptr<TStampWorker> worker_;

@@ -261,7 +261,7 @@ class Stamper {
   // with nothing to clip goes to the kernel (which, in its AVX2 form for the
   // modes with a vector form, never puts the square in memory), any other
   // to StampDotSplatMix. Apart from that, so that the common case does
-  // without its stack frame and saved registers (1.4 % of scene b).
+  // without its stack frame and saved registers.
   [[gnu::noinline]] void StampDotSquare(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo,
                                         int32_t hi) const {
     constexpr int32_t K = 3, side = K + 1;

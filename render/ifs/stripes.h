@@ -191,9 +191,9 @@ class SharedStamping {
         fn(k << stripes_.shift, std::min((k + 1) << stripes_.shift, stamper_.Height()));
   }
 
-  // Points from .. to - 1 into the stripes of group g. (Fetching the rows of
-  // the stamps a few points ahead made the image brushes slower: 20 against
-  // 16.6 ms for the 24-pixel brush on the large layer.)
+  // Points from .. to - 1 into the stripes of group g. (The rows of the
+  // stamps are not fetched a few points ahead: it made the image brushes
+  // slower.)
   void Stripes(int32_t g, int32_t from, int32_t to) const {
     if (stripes_.pickFirst) return PickedStripes(g, from, to);
     for (int32_t i = from; i < to; ++i)
@@ -206,7 +206,7 @@ class SharedStamping {
   // after it, and each misprediction throws that away; so the group's points
   // are picked out of a batch first, without a branch, and then stamped one
   // after another. (An image brush's stamp is long next to a misprediction,
-  // and picking first did not make scenes c and d faster; this stays out of
+  // and picking first does not make image brushes faster; this stays out of
   // line so that their loop above is compiled as it was.)
   [[gnu::noinline]] void PickedStripes(int32_t g, int32_t from, int32_t to) const {
     constexpr int32_t kBatch = 256;
