@@ -27,8 +27,8 @@ namespace {
 
 constexpr const char* kMovieFilter = "AVI Movie Files (*.avi)";
 constexpr const char* kMovieExtension = "avi";
-constexpr TColor kPenBlack = 0x000000;
-constexpr TColor kPenRed = 0x0000FF;
+constexpr BgrColor kPenBlack = 0x000000;
+constexpr BgrColor kPenRed = 0x0000FF;
 
 // The folder of a chosen file, with its trailing separator.
 QString FolderOf(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath() + "/"); }
@@ -52,7 +52,7 @@ QString AnimationCommands::AnimationsFolder() const {
   return StartFolder(ProgramFolder, "Animations", QStandardPaths::MoviesLocation);
 }
 
-void AnimationCommands::SetFramePen(TColor c) {
+void AnimationCommands::SetFramePen(BgrColor c) {
   FramePen = c;
   w_.viewFrame->SetColor(ToQColor(c));
 }
@@ -74,7 +74,7 @@ void AnimationCommands::RecordButtonClick() {
   LastAnimationSaveFolder = FolderOf(path);
   if (QFileInfo(path).isFile()) QFile::remove(path);
 
-  auto recorder = std::make_unique<TAVIRecorder>();
+  auto recorder = std::make_unique<AviRecorder>();
   recorder->Filename = QFile::encodeName(path).toStdString();
   // The default 8 x 8 block restriction rounds the sides down: 500 x 333
   // records 496 x 328.
@@ -95,7 +95,7 @@ void AnimationCommands::RecordButtonClick() {
     qualityPercent = videoCompressionDialog->Quality();
     if (w_.files != nullptr) w_.files->Preferences.AnimationQuality = qualityPercent;
   }
-  recorder->Compressor = TAVICompressor::acShowDialog;
+  recorder->Compressor = AviCompressor::acShowDialog;
   recorder->ChooseCompressor = [codec]() { return codec; };
   const int32_t quality = qualityPercent * 100;
   bool created = false;
@@ -129,7 +129,7 @@ void AnimationCommands::aniTimerTimer() {
   w_.TakeOutputSnapshot();
   try {
     recorder_->AddFrame(w_.OutputImage);
-  } catch (const TAVIDiskFull&) {
+  } catch (const AviDiskFull&) {
     StopRecording("The disk is full, so the recording has stopped.");
     return;
   } catch (const std::exception& e) {

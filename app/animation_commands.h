@@ -42,11 +42,11 @@ class AnimationCommands : public QObject {
   // Recording time in milliseconds since the last mouse movement over the
   // picture (frame intervals added up, not wall-clock time).
   uint16_t Idle = 0;
-  // The colour of the picture frame's pen (TColor); it blinks while recording.
-  TColor FramePen = 0x808080;
+  // The colour of the picture frame's pen (BgrColor); it blinks while recording.
+  BgrColor FramePen = 0x808080;
 
   // The recorder exists exactly while a recording runs.
-  TAVIRecorder* Recorder() const { return recorder_.get(); }
+  AviRecorder* Recorder() const { return recorder_.get(); }
   VideoCompressionDialog* videoCompressionDialog = nullptr;  // made on first use
 
   // --- Handlers ---------------------------------------------------------------
@@ -65,8 +65,8 @@ class AnimationCommands : public QObject {
   QString AnimationsFolder() const;
 
  private:
-  void SetFramePen(TColor c);
-  std::unique_ptr<TAVIRecorder> recorder_;
+  void SetFramePen(BgrColor c);
+  std::unique_ptr<AviRecorder> recorder_;
   MainWindow& w_;
 };
 

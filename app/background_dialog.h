@@ -13,7 +13,7 @@ namespace plumavo {
 class BackgroundAlignDialog : public QDialog {
   Q_OBJECT
  public:
-  enum TPlacement { plCenter = 0, plResizeCanvas = 1 };
+  enum Placement { plCenter = 0, plResizeCanvas = 1 };
 
   explicit BackgroundAlignDialog(QWidget* parent = nullptr);
   int ItemIndex() const;

@@ -51,8 +51,8 @@ CanvasSizeDialog::CanvasSizeDialog(std::function<Prompter&()> prompts, QWidget* 
   backColorPicture = new PalettePicture(palettePanel);
   backColorPicture->setGeometry(0, 0, 155, 46);
   backColorPicture->SetPicture(DecodedResourcePictures().ColorPanel);
-  backColorPicture->OnPreview = [this](TColor c) { backColorSwatch->SetColor(c); };
-  backColorPicture->OnPick = [this](TColor c) { backColorSwatch->SetColor(c); };
+  backColorPicture->OnPreview = [this](BgrColor c) { backColorSwatch->SetColor(c); };
+  backColorPicture->OnPick = [this](BgrColor c) { backColorSwatch->SetColor(c); };
   colorRow->addWidget(backColorSwatch);
   colorRow->addWidget(palettePanel);
   colorRow->addStretch();
@@ -79,7 +79,7 @@ void CanvasSizeDialog::SetCursors(const QCursor& eyedrop, const QCursor& hand) {
   backColorSwatch->setCursor(hand);
 }
 
-void CanvasSizeDialog::Load(int width, int height, TColor backColor, QSize backgroundSize) {
+void CanvasSizeDialog::Load(int width, int height, BgrColor backColor, QSize backgroundSize) {
   widthField->SetNumber(width);
   heightField->SetNumber(height);
   backColorSwatch->SetColor(backColor);
@@ -91,7 +91,7 @@ void CanvasSizeDialog::Load(int width, int height, TColor backColor, QSize backg
 
 int CanvasSizeDialog::WidthValue() const { return widthField->Number(); }
 int CanvasSizeDialog::HeightValue() const { return heightField->Number(); }
-TColor CanvasSizeDialog::BackColor() const { return backColorSwatch->Color(); }
+BgrColor CanvasSizeDialog::BackColor() const { return backColorSwatch->Color(); }
 
 void CanvasSizeDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -111,7 +111,7 @@ void CanvasSizeDialog::ResizeCheckClick(bool checked) {
 }
 
 void CanvasSizeDialog::BackColorSwatchMouseDown() {
-  const std::optional<TColor> c = prompts_().ChooseColor(backColorSwatch->Color());
+  const std::optional<BgrColor> c = prompts_().ChooseColor(backColorSwatch->Color());
   if (c) backColorSwatch->SetColor(*c);
 }
 

@@ -31,10 +31,10 @@ class CanvasSizeDialog : public QDialog {
 
   // Loads the controls from the project; backgroundSize is empty when the
   // project has no background image (the check box is then disabled).
-  void Load(int width, int height, TColor backColor, QSize backgroundSize);
+  void Load(int width, int height, BgrColor backColor, QSize backgroundSize);
   int WidthValue() const;
   int HeightValue() const;
-  TColor BackColor() const;
+  BgrColor BackColor() const;
   void SetCursors(const QCursor& eyedrop, const QCursor& hand);
 
   void OkButtonClick();

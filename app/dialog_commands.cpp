@@ -114,7 +114,7 @@ void DialogCommands::ProjectCanvasSizeClick() {
   if (!w_.Prompts().RunDialog(*canvasSizeDialog)) return;
   const int width = canvasSizeDialog->WidthValue();
   const int height = canvasSizeDialog->HeightValue();
-  const TColor color = canvasSizeDialog->BackColor();
+  const BgrColor color = canvasSizeDialog->BackColor();
   // The dialog's OK refuses these already; a size outside the range never
   // reaches the surfaces.
   if (width < kMinProjectSize || width > kMaxProjectSize || height < kMinProjectSize || height > kMaxProjectSize)
@@ -143,16 +143,16 @@ void DialogCommands::BackImportClick() {
 
   // A scratch picture of its own: the project's image is replaced only once
   // the placement is confirmed.
-  TBitmap32 scratch;
+  Bitmap32 scratch;
   scratch.DrawMode = dmOpaque;
   // Decoded in a child process: a damaged file from anywhere costs this
   // message, never the program and the work in it.
-  TDecodeStatus decoded = TDecodeStatus::NoDecoder;
+  DecodeStatus decoded = DecodeStatus::NoDecoder;
   {
     const BusyCursor busy;
     decoded = DecodeImageFileIsolated(scratch, LocalFileName(*file));
   }
-  if (decoded != TDecodeStatus::Ok) {
+  if (decoded != DecodeStatus::Ok) {
     std::fprintf(stderr, "plumavo: background image %s: %s\n", LocalFileName(*file).c_str(), DecodeStatusText(decoded));
     w_.Prompts().Error("The image is not usable.");
     return;

@@ -19,7 +19,7 @@ std::vector<int> BrushesOf(int category) { return BrushesOfCategory(category); }
 QString BrushCaption(int brush) { return QString::fromUtf8(BrushName(brush)); }
 
 QImage BrushIconImage(int brush) {
-  const TBitmap32& icon = BrushIcon(brush);
+  const Bitmap32& icon = BrushIcon(brush);
   if (icon.Empty()) return {};
   QImage wrapped(reinterpret_cast<const uchar*>(icon.Bits()), icon.Width(), icon.Height(), qsizetype(icon.Width()) * 4,
                  QImage::Format_ARGB32);

@@ -17,8 +17,8 @@
 namespace plumavo {
 
 namespace {
-constexpr TColor kNavy = 0x800000;
-constexpr TColor kAqua = 0xFFFF00;
+constexpr BgrColor kNavy = 0x800000;
+constexpr BgrColor kAqua = 0xFFFF00;
 constexpr int kDefaultStyleIndex = 10;  // "Linear - Vertical"
 
 QString Percent(int v) { return QString::number(v) + "%"; }
@@ -33,7 +33,7 @@ GradientPreview::GradientPreview(QWidget* parent) : QWidget(parent) {
 
 void GradientPreview::paintEvent(QPaintEvent*) {
   if (gradient_.Painting()) return;
-  const TBitmap32& pattern = gradient_.Pattern();
+  const Bitmap32& pattern = gradient_.Pattern();
   QPainter p(this);
   if (pattern.Empty()) {
     p.fillRect(rect(), palette().window());
@@ -145,19 +145,19 @@ void GradientDialog::PickColor(ColorSwatch* swatch) {
 }
 
 void GradientDialog::RefreshPreview() {
-  TGradient& g = Gradient->Gradient();
+  GradientPainter& g = Gradient->Gradient();
   g.BeginUpdate();
   g.SetColorBegin(colorBeginSwatch->Color());
   g.SetColorEnd(colorEndSwatch->Color());
-  g.SetStyle(TGradientStyle(gradientStyleList->currentIndex() + 1));
+  g.SetStyle(GradientStyle(gradientStyleList->currentIndex() + 1));
   g.SetRotation(rotationSlider->value());
   g.SetShift(shiftSlider->value());
   g.EndUpdate();
 }
 
-void GradientDialog::DefaultButtonClick() { Load(TGradientSettings{kNavy, kAqua, kDefaultStyleIndex, 0, 0}); }
+void GradientDialog::DefaultButtonClick() { Load(GradientSettings{kNavy, kAqua, kDefaultStyleIndex, 0, 0}); }
 
-void GradientDialog::Load(const TGradientSettings& s) {
+void GradientDialog::Load(const GradientSettings& s) {
   {
     // One rebuild for the whole load instead of one per control.
     const QSignalBlocker b1(gradientStyleList), b2(rotationSlider), b3(shiftSlider);
@@ -172,7 +172,7 @@ void GradientDialog::Load(const TGradientSettings& s) {
   RefreshPreview();
 }
 
-TGradientSettings GradientDialog::Settings() const {
+GradientSettings GradientDialog::Settings() const {
   return {colorBeginSwatch->Color(), colorEndSwatch->Color(), uint8_t(gradientStyleList->currentIndex()),
           int8_t(rotationSlider->value()), int8_t(shiftSlider->value())};
 }

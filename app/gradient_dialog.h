@@ -25,13 +25,13 @@ class GradientPreview : public QWidget {
   Q_OBJECT
  public:
   explicit GradientPreview(QWidget* parent = nullptr);
-  TGradient& Gradient() { return gradient_; }
+  GradientPainter& Gradient() { return gradient_; }
 
  protected:
   void paintEvent(QPaintEvent*) override;
 
  private:
-  TGradient gradient_;
+  GradientPainter gradient_;
 };
 
 class GradientDialog : public QDialog {
@@ -44,8 +44,8 @@ class GradientDialog : public QDialog {
 
   // Loads the controls (the style index is the editor's list index) and
   // refreshes the preview; Settings reads them back.
-  void Load(const TGradientSettings& s);
-  TGradientSettings Settings() const;
+  void Load(const GradientSettings& s);
+  GradientSettings Settings() const;
 
   void RefreshPreview();
   void DefaultButtonClick();

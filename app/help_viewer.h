@@ -12,7 +12,7 @@
 namespace plumavo {
 
 // Help topics by context number, as the help commands ask for them.
-enum THelpContext : int { hcContents = 0, hcTutorial = 1001, hcSupport = 1003 };
+enum HelpTopic : int { hcContents = 0, hcTutorial = 1001, hcSupport = 1003 };
 // The page of a topic ("index.html", "tutorial.html", "support.html"); empty
 // for an unknown context.
 QString HelpTopicPage(int context);

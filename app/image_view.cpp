@@ -12,7 +12,7 @@ namespace plumavo {
 
 int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
 
-ImageView::ImageView(TBitmap32& viewBitmap, TBitmap32& canvasLayer, QWidget* parent)
+ImageView::ImageView(Bitmap32& viewBitmap, Bitmap32& canvasLayer, QWidget* parent)
     : QWidget(parent), view_(viewBitmap), layer_(canvasLayer) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);  // the window takes the arrow keys
@@ -51,7 +51,7 @@ void ImageView::SetOverlayVisible(bool v) {
 
 namespace {
 
-QImage Wrap(const TBitmap32& b, QImage::Format f) {
+QImage Wrap(const Bitmap32& b, QImage::Format f) {
   return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4, f);
 }
 

@@ -20,7 +20,7 @@ int RoundHalfEven(double v);
 class ImageView : public QWidget {
   Q_OBJECT
  public:
-  ImageView(TBitmap32& viewBitmap, TBitmap32& canvasLayer, QWidget* parent = nullptr);
+  ImageView(Bitmap32& viewBitmap, Bitmap32& canvasLayer, QWidget* parent = nullptr);
 
   double Scale() const { return scale_; }
   void SetScale(double s);
@@ -52,15 +52,15 @@ class ImageView : public QWidget {
  private:
   bool LayerOpaque() const;
 
-  TBitmap32& view_;
-  TBitmap32& layer_;
+  Bitmap32& view_;
+  Bitmap32& layer_;
   double scale_ = 1.0;
   bool overlayVisible_ = true;
   // Whether every alpha of the layer is 255, for the pixels at `layerBits_`
   // in a layer of `layerSize_` (a layer that moved or changed its size is
   // looked at again).
   mutable std::optional<bool> layerOpaque_;
-  mutable const TColor32* layerBits_ = nullptr;
+  mutable const ArgbColor* layerBits_ = nullptr;
   mutable QSize layerSize_;
 };
 

@@ -65,7 +65,7 @@ class DropDownListStyle : public QProxyStyle {
   }
 };
 
-QImage WrapCopy(const TBitmap32& b) {
+QImage WrapCopy(const Bitmap32& b) {
   if (b.Empty()) return {};
   return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4,
                 QImage::Format_ARGB32)
@@ -493,8 +493,8 @@ void MainWindow::CreateSidePanel() {
   colorPicture->setFixedSize(106, 62);
   colorPicture->SetPicture(DecodedResourcePictures().ColorPanel);
   colorPicture->setCursor(CursorOf(EditCursor::EyeDrop));
-  colorPicture->OnPreview = [this](TColor c) { colorSwatch->SetColor(c); };
-  colorPicture->OnPick = [this](TColor c) {
+  colorPicture->OnPreview = [this](BgrColor c) { colorSwatch->SetColor(c); };
+  colorPicture->OnPick = [this](BgrColor c) {
     Safely([&] {
       colorSwatch->SetColor(c);
       ApplySetting(ShapeSetting::Color);
@@ -634,7 +634,7 @@ void MainWindow::FillCanvasStyleList() {
   }
 }
 
-void MainWindow::UpdateSolidSwatch(TColor c) {
+void MainWindow::UpdateSolidSwatch(BgrColor c) {
   Safely([&] { canvasStyleList->setItemIcon(csSolid, QPixmap::fromImage(WrapCopy(MakeSolidSwatch(c)))); });
 }
 
@@ -929,7 +929,7 @@ void MainWindow::ResetProject(int32_t width, int32_t height, bool clearDocument,
   CentreView();
   // Canvas: icons, gradient picture, texture, list selection, opacity.
   UpdateSolidSwatch(project.CanvasColor);
-  TTextureLoadResult texture;
+  TextureLoadResult texture;
   Safely([&] { texture = canvas.PrepareForProject(project); });
   UpdateGradientSwatch();
   {
@@ -1084,7 +1084,7 @@ void MainWindow::CanvasOpacitySliderChange(int value) {
 
 void MainWindow::CanvasStyleListChange(int index) {
   if (index < 0) return;
-  TStyleChoice choice;
+  StyleChoice choice;
   if (index == csSolid) {
     choice.Color = prompts_->ChooseColor(project.CanvasColor);
   } else if (index == csGradient) {
@@ -1094,7 +1094,7 @@ void MainWindow::CanvasStyleListChange(int index) {
     gradientDialog->Load(GradientSettingsOf(project));
     if (prompts_->RunDialog(*gradientDialog)) choice.Gradient = gradientDialog->Settings();
   }
-  TStyleChangeResult r;
+  StyleChangeResult r;
   {
     const BusyCursor busy;  // a texture is decoded in a child process
     r = canvas.ChangeCanvasStyle(project, uint16_t(index), choice, CanvasLayer, &ViewBitmap);

@@ -84,11 +84,11 @@ class MainWindow : public QMainWindow {
 
   // --- Program-wide state -------------------------------------------------
   Project project;
-  TCanvasState canvas;
-  TBitmap32 ViewBitmap;   // the view's own bitmap, BackColor
-  TBitmap32 CanvasLayer;  // composed canvas and rendered picture
-  TBitmap32 OutputImage;  // snapshot for export, printing and frames
-  TRenderer renderer;
+  CanvasState canvas;
+  Bitmap32 ViewBitmap;   // the view's own bitmap, BackColor
+  Bitmap32 CanvasLayer;  // composed canvas and rendered picture
+  Bitmap32 OutputImage;  // snapshot for export, printing and frames
+  Renderer renderer;
   // The one settings store of the program; every module and dialog reads
   // and writes through it.
   SettingsStore settings;
@@ -121,7 +121,7 @@ class MainWindow : public QMainWindow {
   // The panel's start state: black, no diffusing, depth 1, the first brush,
   // Normal, fully opaque.
   void ResetSidePanel();
-  static constexpr TColor kStartShapeColor = 0x000000;
+  static constexpr BgrColor kStartShapeColor = 0x000000;
   // Handlers.
   void ZoomTo(int index);
   void ZoomButtonClick();
@@ -207,7 +207,7 @@ class MainWindow : public QMainWindow {
   void LoadResources();
   void FillCanvasStyleList();
   void KeepArrowKeysForTheShapes();
-  void UpdateSolidSwatch(TColor c);
+  void UpdateSolidSwatch(BgrColor c);
   void UpdateGradientSwatch();
   void SyncShapesVisible();
   bool SaveBeforeClosing();

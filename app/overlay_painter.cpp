@@ -24,16 +24,16 @@ namespace plumavo {
 
 namespace {
 
-QColor ToQColor(TColor32 c) { return QColor::fromRgba(c); }
+QColor ToQColor(ArgbColor c) { return QColor::fromRgba(c); }
 
-void FillRect(QPainter& painter, const TRect& r, TColor32 c) {
+void FillRect(QPainter& painter, const IntRect& r, ArgbColor c) {
   painter.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ToQColor(c));
 }
 
 void DrawHandle(QPainter& painter, int32_t x, int32_t y) {
   FillRect(painter, HandleFillRect(x, y), kHandleFill);
   // One-pixel frame of the 6 x 6 square, drawn as four runs of pixels.
-  const TRect f = HandleFrameRect(x, y);
+  const IntRect f = HandleFrameRect(x, y);
   FillRect(painter, {f.Left, f.Top, f.Right, f.Top + 1}, kHandleFrame);
   FillRect(painter, {f.Left, f.Bottom - 1, f.Right, f.Bottom}, kHandleFrame);
   FillRect(painter, {f.Left, f.Top + 1, f.Left + 1, f.Bottom - 1}, kHandleFrame);
@@ -88,10 +88,10 @@ class PixelPlotter {
     stride_ = image->bytesPerLine();
   }
 
-  void Plot(int32_t x, int32_t y, TColor32 c, float coverage) {
+  void Plot(int32_t x, int32_t y, ArgbColor c, float coverage) {
     const int alpha = int(std::lround(float(c >> 24) * coverage));
     if (alpha <= 0) return;
-    const QRgb argb = (c & 0x00FFFFFFu) | (TColor32(alpha) << 24);
+    const QRgb argb = (c & 0x00FFFFFFu) | (ArgbColor(alpha) << 24);
     if (bits_ == nullptr) {
       painter_.fillRect(QRect(x, y, 1, 1), QColor::fromRgba(argb));
       return;
@@ -145,7 +145,7 @@ void DrawLine(PixelPlotter& plotter, const OverlayLine& l, const QRect& visible)
   const double acrossLo = double(alongX ? visible.top() : visible.left()) - 2.0;
   const double acrossHi = double(alongX ? visible.bottom() : visible.right()) + 2.0;
   for (int32_t i = int32_t(first); i <= int32_t(last); ++i) {
-    const TColor32 c =
+    const ArgbColor c =
         l.Dashed ? StippleColor(l.Color, float(std::fmod(double(l.StipplePos) + double(kStippleStep) * i, 4.0)))
                  : l.Color;
     if ((c >> 24) == 0) continue;

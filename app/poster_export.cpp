@@ -43,11 +43,11 @@ void RunInBackground(QProgressDialog& progress, int from, int to, const Backgrou
   worker.join();
 }
 
-PosterResult RunPosterJob(QWidget* parent, const QString& title, const Project& project, const TCanvasState& canvas,
+PosterResult RunPosterJob(QWidget* parent, const QString& title, const Project& project, const CanvasState& canvas,
                           const RenderState& state, const PosterRequest& request) {
   // The job's own copies: the window may change its project meanwhile.
   const Project ownProject = project;
-  const TCanvasState ownCanvas = canvas;
+  const CanvasState ownCanvas = canvas;
   QProgressDialog progress(title, "Cancel", 0, 1000, parent);
   progress.setObjectName("posterProgress");
   progress.setWindowTitle("Export Image");

@@ -28,7 +28,7 @@ void RunInBackground(QProgressDialog& progress, int from, int to, const Backgrou
 
 // Renders and writes what the request asks for; returns once it is done,
 // cancelled or failed. `title` is the progress window's text.
-PosterResult RunPosterJob(QWidget* parent, const QString& title, const Project& project, const TCanvasState& canvas,
+PosterResult RunPosterJob(QWidget* parent, const QString& title, const Project& project, const CanvasState& canvas,
                           const RenderState& state, const PosterRequest& request);
 
 }  // namespace plumavo

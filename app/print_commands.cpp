@@ -80,10 +80,10 @@ bool PrintCommands::ChooseOutput() {
   return true;
 }
 
-TRect PrintCommands::QuickPrintRect(int32_t iw, int32_t ih, const TRect& printable, const PrinterMetrics& m) {
+IntRect PrintCommands::QuickPrintRect(int32_t iw, int32_t ih, const IntRect& printable, const PrinterMetrics& m) {
   // A printer that tells nothing about its printable area gets the paper.
-  const TRect area = printable.IsEmpty() ? TRect{0, 0, m.PaperWidth, m.PaperHeight} : printable;
-  const TRect r = FitRect({0, 0, iw, ih}, {0, 0, area.Width(), area.Height()});
+  const IntRect area = printable.IsEmpty() ? IntRect{0, 0, m.PaperWidth, m.PaperHeight} : printable;
+  const IntRect r = FitRect({0, 0, iw, ih}, {0, 0, area.Width(), area.Height()});
   return {r.Left + area.Left, r.Top + area.Top, r.Right + area.Left, r.Bottom + area.Top};
 }
 
@@ -96,7 +96,7 @@ void PrintCommands::FilePrintClick() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const PrinterMetrics m = MeasurePrinter(Printer().Metrics(), screen ? RoundN(screen->logicalDotsPerInch()) : 96);
   const QImage& own = picture->Picture();
-  const TRect rect = QuickPrintRect(own.width(), own.height(), Printer().PrintableArea(), m);
+  const IntRect rect = QuickPrintRect(own.width(), own.height(), Printer().PrintableArea(), m);
   const QString error = Printer().Print(*picture, rect, 1, kApplicationTitle);
   if (!error.isEmpty()) w_.Prompts().Error(error);
 }

@@ -39,7 +39,7 @@ class PrintCommands : public QObject {
   // Where quick print puts a picture of iw × ih pixels: as large as
   // possible inside the printable area and centred in it, in device pixels
   // from the paper's corner.
-  static TRect QuickPrintRect(int32_t iw, int32_t ih, const TRect& printable, const PrinterMetrics& m);
+  static IntRect QuickPrintRect(int32_t iw, int32_t ih, const IntRect& printable, const PrinterMetrics& m);
 
   void FilePrintClick();
   void FilePrintSetupClick();

@@ -14,7 +14,7 @@ namespace plumavo {
 namespace {
 
 // A 24-bit copy of the picture, as the printer gets it.
-QImage PrintableCopy(const TBitmap32& b) {
+QImage PrintableCopy(const Bitmap32& b) {
   if (b.Empty()) return {};
   return QImage(reinterpret_cast<const uchar*>(b.Bits()), b.Width(), b.Height(), qsizetype(b.Width()) * 4,
                 QImage::Format_RGB32)
@@ -23,8 +23,8 @@ QImage PrintableCopy(const TBitmap32& b) {
 
 }  // namespace
 
-ProjectPrintPicture::ProjectPrintPicture(QWidget* parent, const Project& project, const TCanvasState& canvas,
-                                         const RenderState& state, const TBitmap32& picture, uint64_t memory)
+ProjectPrintPicture::ProjectPrintPicture(QWidget* parent, const Project& project, const CanvasState& canvas,
+                                         const RenderState& state, const Bitmap32& picture, uint64_t memory)
     : parent_(parent),
       project_(project),
       canvas_(canvas),
@@ -74,7 +74,7 @@ bool ProjectPrintPicture::Band(double scale, int32_t top, int32_t rows, QImage& 
     progress_->setAutoReset(false);
   }
   const int32_t height = bands_->Height(), width = bands_->Width();
-  TBitmap32 pixels;
+  Bitmap32 pixels;
   bool painted = false;
   std::string error;
   RunInBackground(*progress_, int(int64_t(top) * 1000 / height), int(int64_t(top + rows) * 1000 / height),

@@ -19,8 +19,8 @@ namespace plumavo {
 class ProjectPrintPicture : public PrintPicture {
  public:
   // picture is the window's snapshot; memory the most a band may take.
-  ProjectPrintPicture(QWidget* parent, const Project& project, const TCanvasState& canvas, const RenderState& state,
-                      const TBitmap32& picture, uint64_t memory);
+  ProjectPrintPicture(QWidget* parent, const Project& project, const CanvasState& canvas, const RenderState& state,
+                      const Bitmap32& picture, uint64_t memory);
   ~ProjectPrintPicture() override;
 
   const QImage& Picture() const override { return picture_; }
@@ -32,7 +32,7 @@ class ProjectPrintPicture : public PrintPicture {
  private:
   QWidget* parent_;
   Project project_;
-  TCanvasState canvas_;
+  CanvasState canvas_;
   RenderState state_;
   QImage picture_;
   uint64_t memory_;

@@ -44,30 +44,30 @@ void DigitsOnly(QChar& c) {
   if (c.isPrint() && !(c >= '0' && c <= '9')) c = QChar();
 }
 
-Qt::CursorShape CursorOf(TDragHandle h) {
+Qt::CursorShape CursorOf(DragHandle h) {
   switch (h) {
-    case TDragHandle::Move: return Qt::SizeAllCursor;
-    case TDragHandle::Left:
-    case TDragHandle::Right: return Qt::SizeHorCursor;
-    case TDragHandle::Top:
-    case TDragHandle::Bottom: return Qt::SizeVerCursor;
-    case TDragHandle::TopLeft:
-    case TDragHandle::BottomRight: return Qt::SizeFDiagCursor;
-    case TDragHandle::TopRight:
-    case TDragHandle::BottomLeft: return Qt::SizeBDiagCursor;
-    case TDragHandle::None: break;
+    case DragHandle::Move: return Qt::SizeAllCursor;
+    case DragHandle::Left:
+    case DragHandle::Right: return Qt::SizeHorCursor;
+    case DragHandle::Top:
+    case DragHandle::Bottom: return Qt::SizeVerCursor;
+    case DragHandle::TopLeft:
+    case DragHandle::BottomRight: return Qt::SizeFDiagCursor;
+    case DragHandle::TopRight:
+    case DragHandle::BottomLeft: return Qt::SizeBDiagCursor;
+    case DragHandle::None: break;
   }
   return Qt::ArrowCursor;
 }
 
 // The proposed location while a part of the frame is dragged by (dx, dy),
 // never narrower or lower than one preview pixel.
-TFloatRect Dragged(TFloatRect r, TDragHandle h, double dx, double dy) {
-  const bool left = h == TDragHandle::Left || h == TDragHandle::TopLeft || h == TDragHandle::BottomLeft;
-  const bool right = h == TDragHandle::Right || h == TDragHandle::TopRight || h == TDragHandle::BottomRight;
-  const bool top = h == TDragHandle::Top || h == TDragHandle::TopLeft || h == TDragHandle::TopRight;
-  const bool bottom = h == TDragHandle::Bottom || h == TDragHandle::BottomLeft || h == TDragHandle::BottomRight;
-  if (h == TDragHandle::Move) return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+FloatRect Dragged(FloatRect r, DragHandle h, double dx, double dy) {
+  const bool left = h == DragHandle::Left || h == DragHandle::TopLeft || h == DragHandle::BottomLeft;
+  const bool right = h == DragHandle::Right || h == DragHandle::TopRight || h == DragHandle::BottomRight;
+  const bool top = h == DragHandle::Top || h == DragHandle::TopLeft || h == DragHandle::TopRight;
+  const bool bottom = h == DragHandle::Bottom || h == DragHandle::BottomLeft || h == DragHandle::BottomRight;
+  if (h == DragHandle::Move) return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
   if (left) r.Left = std::min(r.Left + dx, r.Right - 1);
   if (right) r.Right = std::max(r.Right + dx, r.Left + 1);
   if (top) r.Top = std::min(r.Top + dy, r.Bottom - 1);
@@ -85,31 +85,31 @@ PreviewImage::PreviewImage(PrintPreviewDialog& form, QWidget* parent) : QWidget(
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-TDragHandle PreviewImage::HandleAt(QPoint pos) const {
-  const TRect& page = form_.pageRect_;
-  const TFloatRect& l = form_.location_;
+DragHandle PreviewImage::HandleAt(QPoint pos) const {
+  const IntRect& page = form_.pageRect_;
+  const FloatRect& l = form_.location_;
   const double x = pos.x() - page.Left, y = pos.y() - page.Top;
   const double cx = (l.Left + l.Right) / 2, cy = (l.Top + l.Bottom) / 2;
   const struct {
     double X, Y;
-    TDragHandle Handle;
-  } handles[] = {{l.Left, l.Top, TDragHandle::TopLeft},
-                 {l.Right, l.Top, TDragHandle::TopRight},
-                 {l.Left, l.Bottom, TDragHandle::BottomLeft},
-                 {l.Right, l.Bottom, TDragHandle::BottomRight},
-                 {cx, l.Top, TDragHandle::Top},
-                 {cx, l.Bottom, TDragHandle::Bottom},
-                 {l.Left, cy, TDragHandle::Left},
-                 {l.Right, cy, TDragHandle::Right}};
+    DragHandle Handle;
+  } handles[] = {{l.Left, l.Top, DragHandle::TopLeft},
+                 {l.Right, l.Top, DragHandle::TopRight},
+                 {l.Left, l.Bottom, DragHandle::BottomLeft},
+                 {l.Right, l.Bottom, DragHandle::BottomRight},
+                 {cx, l.Top, DragHandle::Top},
+                 {cx, l.Bottom, DragHandle::Bottom},
+                 {l.Left, cy, DragHandle::Left},
+                 {l.Right, cy, DragHandle::Right}};
   for (const auto& h : handles)
     if (std::abs(x - h.X) <= kHandleReach && std::abs(y - h.Y) <= kHandleReach) return h.Handle;
-  if (x >= l.Left && x < l.Right && y >= l.Top && y < l.Bottom) return TDragHandle::Move;
-  return TDragHandle::None;
+  if (x >= l.Left && x < l.Right && y >= l.Top && y < l.Bottom) return DragHandle::Move;
+  return DragHandle::None;
 }
 
 void PreviewImage::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  const TRect& r = form_.pageRect_;
+  const IntRect& r = form_.pageRect_;
   // Grey surround, the paper's shadow and its black frame.
   p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
   if (r.Width() <= 0 || r.Height() <= 0) return;
@@ -121,7 +121,7 @@ void PreviewImage::paintEvent(QPaintEvent*) {
   p.fillRect(page, Qt::white);
 
   // The picture, cropped to the paper.
-  const TFloatRect& l = form_.location_;
+  const FloatRect& l = form_.location_;
   const QRectF target(r.Left + l.Left, r.Top + l.Top, l.Width(), l.Height());
   if (!form_.picture_.isNull() && l.Width() > 0 && l.Height() > 0) {
     p.save();
@@ -159,9 +159,9 @@ void PreviewImage::mousePressEvent(QMouseEvent* e) {
 void PreviewImage::mouseMoveEvent(QMouseEvent* e) {
   Safely([&] {
     const bool left = (e->buttons() & Qt::LeftButton) != 0;
-    if (left && drag_ != TDragHandle::None) {
+    if (left && drag_ != DragHandle::None) {
       const QPointF d = e->position() - dragStart_;
-      const TFloatRect proposed = Dragged(startLocation_, drag_, d.x(), d.y());
+      const FloatRect proposed = Dragged(startLocation_, drag_, d.x(), d.y());
       form_.SetLocation(ConstrainResize(proposed, drag_, form_.proportionsCheck->isChecked(), form_.image_.Width(),
                                         form_.image_.Height()));
     } else if (!left) {
@@ -172,7 +172,7 @@ void PreviewImage::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PreviewImage::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) drag_ = TDragHandle::None;
+  if (e->button() == Qt::LeftButton) drag_ = DragHandle::None;
 }
 
 // ---------------------------------------------------------------------------
@@ -314,7 +314,7 @@ void PrintPreviewDialog::CreateControls() {
 double PrintPreviewDialog::PageWidth() const { return pageRect_.Width(); }
 double PrintPreviewDialog::PageHeight() const { return pageRect_.Height(); }
 
-void PrintPreviewDialog::SetImage(const TBitmap32& image) {
+void PrintPreviewDialog::SetImage(const Bitmap32& image) {
   image_ = image;
   if (image_.Empty()) {
     picture_ = QImage();
@@ -326,12 +326,12 @@ void PrintPreviewDialog::SetImage(const TBitmap32& image) {
                  .copy();
 }
 
-void PrintPreviewDialog::SetLocation(const TFloatRect& location) {
+void PrintPreviewDialog::SetLocation(const FloatRect& location) {
   location_ = location;
   previewPicture->update();
 }
 
-void PrintPreviewDialog::Open(const TBitmap32& picture, const QString& caption) {
+void PrintPreviewDialog::Open(const Bitmap32& picture, const QString& caption) {
   setWindowTitle(caption);
   SetImage(picture);
   // The preview takes the main window's place, size and state; the paper is
@@ -389,10 +389,10 @@ void PrintPreviewDialog::SetupPreview() {
 
 void PrintPreviewDialog::UpdateEditsFromLayer() {
   const QSignalBlocker b1(fseLeft), b2(fseTop), b3(fseWidth), b4(fseHeight);
-  auto field = [](const FloatSpinEdit* f) { return TInchField{f->GetValue(), f->MinValue, f->MaxValue}; };
-  const TInchFields current{field(fseLeft), field(fseTop), field(fseWidth), field(fseHeight)};
-  const TInchFields next = EditsFromLayer(location_, PageWidth(), PageHeight(), metrics_, current);
-  const std::pair<FloatSpinEdit*, TInchField> fields[] = {
+  auto field = [](const FloatSpinEdit* f) { return InchField{f->GetValue(), f->MinValue, f->MaxValue}; };
+  const InchFields current{field(fseLeft), field(fseTop), field(fseWidth), field(fseHeight)};
+  const InchFields next = EditsFromLayer(location_, PageWidth(), PageHeight(), metrics_, current);
+  const std::pair<FloatSpinEdit*, InchField> fields[] = {
       {fseLeft, next.Left}, {fseTop, next.Top}, {fseWidth, next.Width}, {fseHeight, next.Height}};
   for (const auto& [f, v] : fields) {
     f->SetValue(v.Value);
@@ -484,9 +484,9 @@ void PrintPreviewDialog::PrintButtonClick() {
   if (!copiesField->Check(prompts_())) return;
   // With proportions constrained the picture prints undistorted; without,
   // it prints as the user stretched it.
-  const TRect rect = proportionsCheck->isChecked()
-                         ? DeviceRect(location_, PageWidth(), PageHeight(), metrics_, image_.Width(), image_.Height())
-                         : DeviceRect(location_, PageWidth(), PageHeight(), metrics_);
+  const IntRect rect = proportionsCheck->isChecked()
+                           ? DeviceRect(location_, PageWidth(), PageHeight(), metrics_, image_.Width(), image_.Height())
+                           : DeviceRect(location_, PageWidth(), PageHeight(), metrics_);
   if (BeforePrint && !BeforePrint()) return;
   std::unique_ptr<PrintPicture> picture =
       MakePicture ? MakePicture()
@@ -524,7 +524,7 @@ void PrintPreviewDialog::closeEvent(QCloseEvent* e) {
       else
         mainWindow_->showNormal();
     }
-    image_ = TBitmap32();
+    image_ = Bitmap32();
     picture_ = QImage();
     if (OnClosed) OnClosed();
   });

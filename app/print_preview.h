@@ -33,7 +33,7 @@ class PreviewImage : public QWidget {
  public:
   explicit PreviewImage(PrintPreviewDialog& form, QWidget* parent);
   // The frame part under a control position.
-  TDragHandle HandleAt(QPoint pos) const;
+  DragHandle HandleAt(QPoint pos) const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -44,9 +44,9 @@ class PreviewImage : public QWidget {
 
  private:
   PrintPreviewDialog& form_;
-  TDragHandle drag_ = TDragHandle::None;
+  DragHandle drag_ = DragHandle::None;
   QPointF dragStart_;
-  TFloatRect startLocation_;
+  FloatRect startLocation_;
 };
 
 class PrintPreviewDialog : public QWidget {
@@ -73,12 +73,12 @@ class PrintPreviewDialog : public QWidget {
   // --- State ------------------------------------------------------------------
   // The picture (a copy of the main window's output) and its location in
   // preview pixels from the paper's top-left corner.
-  const TBitmap32& Image() const { return image_; }
-  void SetImage(const TBitmap32& image);
-  const TFloatRect& Location() const { return location_; }
-  void SetLocation(const TFloatRect& location);
+  const Bitmap32& Image() const { return image_; }
+  void SetImage(const Bitmap32& image);
+  const FloatRect& Location() const { return location_; }
+  void SetLocation(const FloatRect& location);
   const PrinterMetrics& Metrics() const { return metrics_; }
-  const TRect& PageRect() const { return pageRect_; }
+  const IntRect& PageRect() const { return pageRect_; }
   // True once the preview has been shown.
   bool ShownOnce = false;
   // Called when the preview has closed and handed the placement back.
@@ -90,7 +90,7 @@ class PrintPreviewDialog : public QWidget {
   std::function<bool()> BeforePrint;
 
   // Opens the preview in place of the main window for the given picture.
-  void Open(const TBitmap32& picture, const QString& caption);
+  void Open(const Bitmap32& picture, const QString& caption);
 
   // --- Routines -----------------------------------------------------------------
   void MeasurePrinter();
@@ -128,11 +128,11 @@ class PrintPreviewDialog : public QWidget {
   std::function<PrintDevice&()> printer_;
   std::function<Prompter&()> prompts_;
   QWidget* mainWindow_;
-  TBitmap32 image_;
+  Bitmap32 image_;
   QImage picture_;  // image_ as the painter draws it
-  TFloatRect location_;
+  FloatRect location_;
   PrinterMetrics metrics_;
-  TRect pageRect_;
+  IntRect pageRect_;
   // The page size the location was last scaled for.
   int32_t scaledWidth_ = 0, scaledHeight_ = 0;
   // The picture is still to be fitted: the page had no size when it should

@@ -50,13 +50,13 @@ class SystemPrintDevice : public PrintDevice {
     const QRectF paper = printer_.paperRect(QPrinter::DevicePixel);
     m.PaperWidth = RoundN(paper.width());
     m.PaperHeight = RoundN(paper.height());
-    const TRect area = PrintableArea();
+    const IntRect area = PrintableArea();
     m.OffsetX = area.Left;
     m.OffsetY = area.Top;
     return m;
   }
 
-  TRect PrintableArea() const override {
+  IntRect PrintableArea() const override {
     Refresh();
     // The printer's own margins, whatever margins the page layout holds.
     QPageLayout layout = printer_.pageLayout();
@@ -76,7 +76,7 @@ class SystemPrintDevice : public PrintDevice {
     return ok;
   }
 
-  QString Print(PrintPicture& source, const TRect& rect, int copies, const QString& title) override {
+  QString Print(PrintPicture& source, const IntRect& rect, int copies, const QString& title) override {
     Refresh();
     if (toPdf_ && printer_.outputFileName().isEmpty()) return "No file was chosen for the PDF.";
     printer_.setDocName(title);

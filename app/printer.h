@@ -68,14 +68,14 @@ class PrintDevice {
   virtual PrinterMetrics Metrics() const = 0;
   // The printable area in device pixels from the paper's corner; empty when
   // the printer tells nothing.
-  virtual TRect PrintableArea() const = 0;
+  virtual IntRect PrintableArea() const = 0;
   // The printer and page setup dialog; true when it was closed with OK.
   virtual bool Setup(Prompter& prompts, QWidget* parent) = 0;
   // One document titled `title` with `copies` copies of the picture in
   // `rect`, in device pixels from the paper's corner: its bands where it is
   // printed larger than its pixels. Empty on success (and when the user
   // cancelled), else the reason it failed.
-  virtual QString Print(PrintPicture& picture, const TRect& rect, int copies, const QString& title) = 0;
+  virtual QString Print(PrintPicture& picture, const IntRect& rect, int copies, const QString& title) = 0;
 };
 
 // The system's selected printer, or a PDF file when none is installed. It

@@ -13,12 +13,12 @@
 
 namespace plumavo {
 
-QColor ToQColor(TColor c) {
-  const TColor32 c32 = Color32(c);
+QColor ToQColor(BgrColor c) {
+  const ArgbColor c32 = Color32(c);
   return QColor(RedComponent(c32), GreenComponent(c32), BlueComponent(c32));
 }
 
-TColor FromQColor(const QColor& c) { return TColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
+BgrColor FromQColor(const QColor& c) { return BgrColor(c.red() | (c.green() << 8) | (c.blue() << 16)); }
 
 PromptAnswer QtPrompter::Question(const QString& text) {
   const auto r = QMessageBox::question(parent_, QString(), text,
@@ -67,7 +67,7 @@ std::optional<QString> QtPrompter::SaveFileWithFilter(SaveRequest& request) {
   return dialog.selectedFiles().front();
 }
 
-std::optional<TColor> QtPrompter::ChooseColor(TColor initial) {
+std::optional<BgrColor> QtPrompter::ChooseColor(BgrColor initial) {
   const QColor c = QColorDialog::getColor(ToQColor(initial), parent_);
   if (!c.isValid()) return std::nullopt;
   return FromQColor(c);
@@ -132,7 +132,7 @@ std::optional<QString> ScriptedPrompter::SaveFileWithFilter(SaveRequest& request
   return SaveFileName(request.Title, request.Folder, request.Filter);
 }
 
-std::optional<TColor> ScriptedPrompter::ChooseColor(TColor initial) {
+std::optional<BgrColor> ScriptedPrompter::ChooseColor(BgrColor initial) {
   if (Colors.empty()) {
     Log << QString("unanswered colour %1").arg(initial, 6, 16, QChar('0'));
     return std::nullopt;

@@ -42,7 +42,7 @@ class Prompter {
   };
   virtual std::optional<QString> SaveFileWithFilter(SaveRequest& request) = 0;
   // The colour dialog (full open, any colour), preset to initial.
-  virtual std::optional<TColor> ChooseColor(TColor initial) = 0;
+  virtual std::optional<BgrColor> ChooseColor(BgrColor initial) = 0;
   // Shows one of the program's own dialogs modally; true when it was closed
   // with OK.
   virtual bool RunDialog(QDialog& dialog) = 0;
@@ -61,7 +61,7 @@ class QtPrompter : public Prompter {
   std::optional<QString> OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& folder, const QString& filter) override;
   std::optional<QString> SaveFileWithFilter(SaveRequest& request) override;
-  std::optional<TColor> ChooseColor(TColor initial) override;
+  std::optional<BgrColor> ChooseColor(BgrColor initial) override;
   bool RunDialog(QDialog& dialog) override;
   void OpenDocument(const QString& path) override;
 
@@ -78,7 +78,7 @@ class ScriptedPrompter : public Prompter {
   std::deque<PromptAnswer> Questions;
   // File names for the open and save dialogs; an empty name cancels.
   std::deque<QString> FileNames;
-  std::deque<std::optional<TColor>> Colors;
+  std::deque<std::optional<BgrColor>> Colors;
   // Each entry may change the dialog's controls and returns true for OK.
   std::deque<std::function<bool(QDialog&)>> Dialogs;
   // Filter indexes chosen in SaveFileWithFilter; when empty the preselected
@@ -95,14 +95,14 @@ class ScriptedPrompter : public Prompter {
   std::optional<QString> OpenFileName(const QString& title, const QString& folder, const QString& filter) override;
   std::optional<QString> SaveFileName(const QString& title, const QString& folder, const QString& filter) override;
   std::optional<QString> SaveFileWithFilter(SaveRequest& request) override;
-  std::optional<TColor> ChooseColor(TColor initial) override;
+  std::optional<BgrColor> ChooseColor(BgrColor initial) override;
   bool RunDialog(QDialog& dialog) override;
   // Logged as "document: <path>"; nothing is opened.
   void OpenDocument(const QString& path) override;
 };
 
-// TColor (0x00BBGGRR) and QColor; system colours are resolved first.
-QColor ToQColor(TColor c);
-TColor FromQColor(const QColor& c);
+// BgrColor (0x00BBGGRR) and QColor; system colours are resolved first.
+QColor ToQColor(BgrColor c);
+BgrColor FromQColor(const QColor& c);
 
 }  // namespace plumavo

@@ -11,14 +11,14 @@
 
 namespace plumavo {
 
-VideoCompressionDialog::VideoCompressionDialog(std::vector<TAVICodecInfo> codecs, QWidget* parent)
+VideoCompressionDialog::VideoCompressionDialog(std::vector<AviCodecInfo> codecs, QWidget* parent)
     : QDialog(parent), codecs_(std::move(codecs)) {
   setWindowTitle("Video Compression");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   auto* label = new QLabel("&Compressor:", this);
   compressorList = new QComboBox(this);
   compressorList->setMinimumWidth(200);
-  for (const TAVICodecInfo& c : codecs_) compressorList->addItem(QString::fromStdString(c.Caption));
+  for (const AviCodecInfo& c : codecs_) compressorList->addItem(QString::fromStdString(c.Caption));
   label->setBuddy(compressorList);
 
   auto* qualityCaption = new QLabel("&Quality:", this);

@@ -21,7 +21,7 @@ class VideoCompressionDialog : public QDialog {
   Q_OBJECT
  public:
   // codecs: what the list offers, in order; the first entry is preselected.
-  explicit VideoCompressionDialog(std::vector<TAVICodecInfo> codecs, QWidget* parent = nullptr);
+  explicit VideoCompressionDialog(std::vector<AviCodecInfo> codecs, QWidget* parent = nullptr);
 
   // The encoder name of the selected entry (empty when the list is empty).
   std::string Codec() const;
@@ -41,7 +41,7 @@ class VideoCompressionDialog : public QDialog {
 
  private:
   void ShowQualityState();
-  std::vector<TAVICodecInfo> codecs_;
+  std::vector<AviCodecInfo> codecs_;
 };
 
 }  // namespace plumavo

@@ -13,7 +13,7 @@
 
 namespace plumavo {
 
-void ColorSwatch::SetColor(TColor c) {
+void ColorSwatch::SetColor(BgrColor c) {
   if (c == color_) return;
   color_ = c;
   update();
@@ -48,12 +48,12 @@ void PalettePicture::SetPicture(const QImage& img) {
   update();
 }
 
-TColor PalettePicture::ColorAt(QPoint pos) const {
+BgrColor PalettePicture::ColorAt(QPoint pos) const {
   if (picture_.isNull() || width() <= 0 || height() <= 0) return -1;
   const int x = int(std::lround(double(pos.x()) * picture_.width() / width()));
   const int y = int(std::lround(double(pos.y()) * picture_.height() / height()));
   const QRgb c = picture_.pixel(std::clamp(x, 0, picture_.width() - 1), std::clamp(y, 0, picture_.height() - 1));
-  return TColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+  return BgrColor(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
 }
 
 void PalettePicture::paintEvent(QPaintEvent*) {
@@ -63,19 +63,19 @@ void PalettePicture::paintEvent(QPaintEvent*) {
 
 void PalettePicture::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  const TColor c = ColorAt(e->position().toPoint());
+  const BgrColor c = ColorAt(e->position().toPoint());
   if (c >= 0 && OnPreview) OnPreview(c);
 }
 
 void PalettePicture::mouseMoveEvent(QMouseEvent* e) {
   if (!(e->buttons() & Qt::LeftButton)) return;
-  const TColor c = ColorAt(e->position().toPoint());
+  const BgrColor c = ColorAt(e->position().toPoint());
   if (c >= 0 && OnPreview) OnPreview(c);
 }
 
 void PalettePicture::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
-  const TColor c = ColorAt(e->position().toPoint());
+  const BgrColor c = ColorAt(e->position().toPoint());
   if (c >= 0 && OnPick) OnPick(c);
 }
 

@@ -20,8 +20,8 @@ class ColorSwatch : public QWidget {
   Q_OBJECT
  public:
   explicit ColorSwatch(QWidget* parent = nullptr) : QWidget(parent) {}
-  TColor Color() const { return color_; }
-  void SetColor(TColor c);
+  BgrColor Color() const { return color_; }
+  void SetColor(BgrColor c);
   std::function<void()> OnMouseDown;
 
  protected:
@@ -29,7 +29,7 @@ class ColorSwatch : public QWidget {
   void mousePressEvent(QMouseEvent*) override;
 
  private:
-  TColor color_ = 0;
+  BgrColor color_ = 0;
 };
 
 // A one-pixel outline in one colour around a see-through middle: the frame
@@ -58,10 +58,10 @@ class PalettePicture : public QWidget {
   void SetPicture(const QImage& img);
   const QImage& Picture() const { return picture_; }
   // Colour under a control position; nullopt-like -1 when there is no picture.
-  TColor ColorAt(QPoint pos) const;
+  BgrColor ColorAt(QPoint pos) const;
   // Called with the colour under the mouse: on a left press and on moves with
   // the left button held (Preview), and on the left release (Pick).
-  std::function<void(TColor)> OnPreview, OnPick;
+  std::function<void(BgrColor)> OnPreview, OnPick;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -12,8 +12,8 @@ namespace {
 using namespace plumavo;
 
 struct Scene {
-  TBitmap32 layer{480, 360};
-  TBitmap32 brush{32, 32};
+  Bitmap32 layer{480, 360};
+  Bitmap32 brush{32, 32};
   Scene() {
     std::mt19937 rng(1);
     for (int32_t y = 0; y < layer.Height(); ++y)
@@ -30,7 +30,7 @@ struct Scene {
 
 void BM_StampKernel(benchmark::State& state) {
   Scene s;
-  const TStampProc stamp = StampProcFor(dmCustom, int(state.range(0)));
+  const StampFunction stamp = StampProcFor(dmCustom, int(state.range(0)));
   int32_t i = 0;
   for (auto _ : state) {
     stamp(s.layer, (i * 37) % 460 - 10, (i * 53) % 340 - 10, s.brush, s.brush.BoundsRect(), 200);
@@ -56,7 +56,7 @@ void BM_DrawGeneric(benchmark::State& state) {
 
 void BM_StampBlend(benchmark::State& state) {
   Scene s;
-  const TStampProc stamp = StampProcFor(dmBlend, 0);
+  const StampFunction stamp = StampProcFor(dmBlend, 0);
   int32_t i = 0;
   for (auto _ : state) {
     stamp(s.layer, (i * 37) % 460 - 10, (i * 53) % 340 - 10, s.brush, s.brush.BoundsRect(), uint8_t(state.range(0)));
@@ -71,11 +71,11 @@ void BM_StampBlend(benchmark::State& state) {
 void BM_PreparedStamp(benchmark::State& state) {
   Scene s;
   const int32_t side = int32_t(state.range(1));
-  TBitmap32 layer(side, side);
+  Bitmap32 layer(side, side);
   layer.Clear(0xFF808080u);
-  TBitmap32 brush(24, 24);
-  brush.Draw(0, 0, TRect{4, 4, 28, 28}, s.brush);
-  TStampBrush prepared;
+  Bitmap32 brush(24, 24);
+  brush.Draw(0, 0, IntRect{4, 4, 28, 28}, s.brush);
+  StampBrush prepared;
   prepared.Prepare(brush, int(state.range(0)), 180);
   uint32_t seed = 1;
   for (auto _ : state) {
@@ -93,14 +93,14 @@ void BM_PreparedStamp(benchmark::State& state) {
 // alone, so on the layer above it would time almost nothing.
 void BM_PreparedStampOnColours(benchmark::State& state) {
   Scene s;
-  TBitmap32 colours(256, 256);
+  Bitmap32 colours(256, 256);
   std::mt19937 rng(7);
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) colours.Pixel(x, y) = rng() | 0xFF000000u;
-  TBitmap32 layer(colours);
-  TBitmap32 brush(24, 24);
-  brush.Draw(0, 0, TRect{4, 4, 28, 28}, s.brush);
-  TStampBrush prepared;
+  Bitmap32 layer(colours);
+  Bitmap32 brush(24, 24);
+  brush.Draw(0, 0, IntRect{4, 4, 28, 28}, s.brush);
+  StampBrush prepared;
   prepared.Prepare(brush, int(state.range(0)), 180);
   uint32_t seed = 1;
   int32_t stamps = 0;

@@ -123,7 +123,7 @@ void PngEncoderAlone(benchmark::State& state, const Scene& s, int32_t width) {
   const std::streampos pixels = in.tellg();
   constexpr int32_t kBand = 256;
   std::vector<uint8_t> rgb(size_t(w) * 3 * kBand);
-  std::vector<plumavo::TColor32> band(size_t(w) * kBand);
+  std::vector<plumavo::ArgbColor> band(size_t(w) * kBand);
   for (auto _ : state) {
     in.clear();
     in.seekg(pixels);

@@ -27,13 +27,13 @@ using namespace plumavo;
 void Run(benchmark::State& state, scenes::Scene scene, const std::function<void()>& untimedBefore = {},
          bool withColour = true) {
   Project& p = scene.project;
-  TRenderer r;
+  Renderer r;
   r.Preferences.RenderingLoops = scene.loops;
-  const TColor32 colour = Color32(200, 190, 170);
-  TBitmap32 canvasPicture(p.Width, p.Height);
+  const ArgbColor colour = Color32(200, 190, 170);
+  Bitmap32 canvasPicture(p.Width, p.Height);
   canvasPicture.Clear(colour);
-  const TCanvasSource canvas(canvasPicture, withColour ? std::optional<TColor32>(colour) : std::nullopt);
-  TBitmap32 layer(p.Width, p.Height);
+  const CanvasSource canvas(canvasPicture, withColour ? std::optional<ArgbColor>(colour) : std::nullopt);
+  Bitmap32 layer(p.Width, p.Height);
   layer.DrawMode = dmBlend;
   r.RenderImage(p, canvas, layer);  // brushes prepared once, as after an edit
   bench::StepTimes times;

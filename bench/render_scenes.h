@@ -12,7 +12,7 @@ namespace plumavo::scenes {
 
 inline constexpr int kNormal = 0, kMultiply = 1, kScreen = 2, kHue = 24;
 
-inline ShapeSettings Brush(TColor color, int32_t brush, int32_t mode, int32_t opacity) {
+inline ShapeSettings Brush(BgrColor color, int32_t brush, int32_t mode, int32_t opacity) {
   ShapeSettings s;
   s.Color = color;
   s.Brush = brush;

@@ -15,11 +15,11 @@ namespace plumavo {
 
 namespace {
 
-TBitmap32 BuildGridTile() {
-  TBitmap32 tile(100, 100);
+Bitmap32 BuildGridTile() {
+  Bitmap32 tile(100, 100);
   for (int32_t y = 0; y < 100; ++y) {
     for (int32_t x = 0; x < 100; ++x) {
-      TColor32 c;
+      ArgbColor c;
       if (x == 99 || y == 99)
         c = Color32(80, 75, 70);
       else if (x == 49 || y == 49)
@@ -36,22 +36,22 @@ TBitmap32 BuildGridTile() {
 
 // Copies src with its top-left at (x, y), clipped to dst, whatever src's draw
 // mode: the canvas pieces always cover what lies beneath.
-void CopyOpaque(TBitmap32& dst, int32_t x, int32_t y, const TBitmap32& src) {
+void CopyOpaque(Bitmap32& dst, int32_t x, int32_t y, const Bitmap32& src) {
   if (dst.Empty() || src.Empty()) return;
   const int64_t x1 = std::max<int64_t>(x, 0), y1 = std::max<int64_t>(y, 0);
   const int64_t x2 = std::min<int64_t>(int64_t(x) + src.Width(), dst.Width());
   const int64_t y2 = std::min<int64_t>(int64_t(y) + src.Height(), dst.Height());
   if (x1 >= x2 || y1 >= y2) return;
   for (int64_t row = y1; row < y2; ++row) {
-    const TColor32* s = src.ScanLine(int32_t(row - y)) + (x1 - x);
+    const ArgbColor* s = src.ScanLine(int32_t(row - y)) + (x1 - x);
     std::copy(s, s + (x2 - x1), dst.ScanLine(int32_t(row)) + x1);
   }
 }
 
 // Texture files can be replaced by anyone; they are decoded in a child
 // process, so a damaged one costs the texture, not the program.
-bool DefaultLoadImage(const std::string& path, TBitmap32& out) {
-  return DecodeImageFileIsolated(out, path) == TDecodeStatus::Ok;
+bool DefaultLoadImage(const std::string& path, Bitmap32& out) {
+  return DecodeImageFileIsolated(out, path) == DecodeStatus::Ok;
 }
 
 bool IsTextureStyle(uint16_t style) { return style >= csFirstTexture && style < kCanvasStyleCount; }
@@ -67,8 +67,8 @@ const std::array<const char*, 24>& CanvasStyleCaptions() {
   return captions;
 }
 
-const TBitmap32& GridTile() {
-  static const TBitmap32 tile = BuildGridTile();
+const Bitmap32& GridTile() {
+  static const Bitmap32 tile = BuildGridTile();
   return tile;
 }
 
@@ -81,20 +81,20 @@ std::string DataFolder() {
   return exe;
 }
 
-TGradientSettings GradientSettingsOf(const Project& p) {
+GradientSettings GradientSettingsOf(const Project& p) {
   return {p.GradientColorBegin, p.GradientColorEnd, p.GradientStyle, p.GradientRotation, p.GradientShift};
 }
 
-void PaintGradientBitmap(const Project& p, TBitmap32& out) {
+void PaintGradientBitmap(const Project& p, Bitmap32& out) {
   // One locked round of settings, and the pattern is painted once when the
   // lock goes (the default style's radial pattern alone took about a
   // millisecond of every project reset). A stored style outside the list
   // keeps the painter's default style.
-  TGradient g{TGradient::Unpainted{}};
+  GradientPainter g{GradientPainter::Unpainted{}};
   g.BeginUpdate();
   g.SetColorBegin(p.GradientColorBegin);
   g.SetColorEnd(p.GradientColorEnd);
-  if (p.GradientStyle < kGradientStyleCount) g.SetStyle(TGradientStyle(p.GradientStyle + 1));
+  if (p.GradientStyle < kGradientStyleCount) g.SetStyle(GradientStyle(p.GradientStyle + 1));
   g.SetRotation(p.GradientRotation);
   g.SetShift(p.GradientShift);
   g.EndUpdate();
@@ -102,18 +102,18 @@ void PaintGradientBitmap(const Project& p, TBitmap32& out) {
   out.DrawMode = dmOpaque;
 }
 
-TBitmap32 MakeSolidSwatch(TColor color) {
-  TBitmap32 icon(16, 16);
+Bitmap32 MakeSolidSwatch(BgrColor color) {
+  Bitmap32 icon(16, 16);
   icon.Clear(Color32(color));
   icon.FrameRect(0, 0, 16, 16, Color32(0, 0, 0));
   return icon;
 }
 
-TBitmap32 MakeGradientSwatch(const TBitmap32& gradientBitmap) {
-  TBitmap32 icon(16, 16);
+Bitmap32 MakeGradientSwatch(const Bitmap32& gradientBitmap) {
+  Bitmap32 icon(16, 16);
   icon.Clear(Color32(0, 0, 0));
   if (gradientBitmap.Empty()) return icon;
-  TBitmap32 src(gradientBitmap);
+  Bitmap32 src(gradientBitmap);
   src.DrawMode = dmOpaque;
   src.StretchFilter = sfLinear;
   icon.Draw(icon.BoundsRect(), src.BoundsRect(), src);
@@ -121,25 +121,25 @@ TBitmap32 MakeGradientSwatch(const TBitmap32& gradientBitmap) {
   return icon;
 }
 
-TCanvasState::TCanvasState() : TextureFolder(DataFolder() + "Textures/"), LoadImage(DefaultLoadImage) {
+CanvasState::CanvasState() : TextureFolder(DataFolder() + "Textures/"), LoadImage(DefaultLoadImage) {
   TextureBitmap.DrawMode = dmOpaque;
   CanvasPicture.DrawMode = dmOpaque;
 }
 
-std::string TCanvasState::TexturePath(uint16_t style) const {
+std::string CanvasState::TexturePath(uint16_t style) const {
   if (style >= kCanvasStyleCount) return {};
   return TextureFolder + CanvasStyleCaptions()[style] + ".jpg";
 }
 
-TTextureLoadResult TCanvasState::LoadTexture(Project& p, uint16_t style, bool showMessages) {
-  TTextureLoadResult r;
+TextureLoadResult CanvasState::LoadTexture(Project& p, uint16_t style, bool showMessages) {
+  TextureLoadResult r;
   r.Path = IsTextureStyle(style) ? TexturePath(style) : std::string();
   std::error_code ec;
   if (r.Path.empty() || !std::filesystem::exists(r.Path, ec)) {
-    r.Status = TTextureLoadResult::Missing;
+    r.Status = TextureLoadResult::Missing;
   } else {
     // Decode into a scratch bitmap so a failed read cannot leave half a tile.
-    TBitmap32 loaded;
+    Bitmap32 loaded;
     bool ok = false;
     try {
       ok = LoadImage && LoadImage(r.Path, loaded) && !loaded.Empty();
@@ -154,19 +154,19 @@ TTextureLoadResult TCanvasState::LoadTexture(Project& p, uint16_t style, bool sh
       return r;
     }
     // An existing file that cannot be read is as good as a missing one.
-    r.Status = TTextureLoadResult::Unreadable;
+    r.Status = TextureLoadResult::Unreadable;
   }
   p.CanvasStyle = csSolid;
   TextureBitmap.SetSize(0, 0);
   if (showMessages) {
     r.Message = "The texture image file:\n" + r.Path +
-                (r.Status == TTextureLoadResult::Missing ? "\ndoes not exist." : "\ncannot be read.");
+                (r.Status == TextureLoadResult::Missing ? "\ndoes not exist." : "\ncannot be read.");
   }
   return r;
 }
 
-TTextureLoadResult TCanvasState::PrepareForProject(Project& p) {
-  TTextureLoadResult r;
+TextureLoadResult CanvasState::PrepareForProject(Project& p) {
+  TextureLoadResult r;
   PaintGradientBitmap(p, GradientBitmap);
   if (p.CanvasStyle >= kCanvasStyleCount) p.CanvasStyle = csSolid;
   if (p.CanvasStyle < csGrid) {
@@ -180,7 +180,7 @@ TTextureLoadResult TCanvasState::PrepareForProject(Project& p) {
   return r;
 }
 
-bool TCanvasState::ComposeCanvas(const Project& p, TBitmap32& layer, TBitmap32* view) {
+bool CanvasState::ComposeCanvas(const Project& p, Bitmap32& layer, Bitmap32* view) {
   const int32_t w = p.Width, h = p.Height;
   if (w < kMinProjectSize || w > kMaxProjectSize || h < kMinProjectSize || h > kMaxProjectSize) return false;
 
@@ -195,7 +195,7 @@ bool TCanvasState::ComposeCanvas(const Project& p, TBitmap32& layer, TBitmap32* 
   if (p.CanvasStyle == csSolid) {
     layer.Clear(Color32(p.CanvasColor));
   } else if (p.CanvasStyle == csGradient) {
-    TBitmap32 stretched(GradientBitmap);
+    Bitmap32 stretched(GradientBitmap);
     stretched.DrawMode = dmOpaque;
     stretched.StretchFilter = sfLinear;
     layer.Draw(layer.BoundsRect(), stretched.BoundsRect(), stretched);
@@ -227,9 +227,9 @@ bool TCanvasState::ComposeCanvas(const Project& p, TBitmap32& layer, TBitmap32* 
   return true;
 }
 
-TStyleChangeResult TCanvasState::ChangeCanvasStyle(Project& p, uint16_t newIndex, const TStyleChoice& choice,
-                                                   TBitmap32& layer, TBitmap32* view) {
-  TStyleChangeResult r;
+StyleChangeResult CanvasState::ChangeCanvasStyle(Project& p, uint16_t newIndex, const StyleChoice& choice,
+                                                 Bitmap32& layer, Bitmap32* view) {
+  StyleChangeResult r;
   r.ListIndex = p.CanvasStyle;
   if (newIndex >= kCanvasStyleCount) return r;
 
@@ -241,7 +241,7 @@ TStyleChangeResult TCanvasState::ChangeCanvasStyle(Project& p, uint16_t newIndex
     TextureBitmap.SetSize(0, 0);
   } else if (newIndex == csGradient) {
     if (!choice.Gradient) return r;
-    const TGradientSettings& g = *choice.Gradient;
+    const GradientSettings& g = *choice.Gradient;
     p.GradientColorBegin = g.ColorBegin;
     p.GradientColorEnd = g.ColorEnd;
     p.GradientStyle = g.Style;

@@ -15,23 +15,23 @@ inline int32_t Sq(int32_t v) { return v * v; }
 // Nearest integer to the root; a root of an integer never ends in exactly .5.
 inline int32_t N(int32_t v) { return int32_t(std::lround(std::sqrt(double(v)))); }
 
-inline TColor32 Entry(const TGradientColors& t, int32_t index) {
+inline ArgbColor Entry(const GradientColors& t, int32_t index) {
   // The formulas keep every index within the table; the clamp only guards it.
-  const TGradientColor& c = t[size_t(std::clamp(index, 0, 255))];
+  const GradientColor& c = t[size_t(std::clamp(index, 0, 255))];
   return Color32(c.R, c.G, c.B, 255);
 }
 
 template <typename IndexOf>
-void Fill(TBitmap32& bmp, const TGradientColors& t, TPatternSize size, IndexOf indexOf) {
+void Fill(Bitmap32& bmp, const GradientColors& t, PatternSize size, IndexOf indexOf) {
   bmp.SetSize(size.Width, size.Height);
   for (int32_t y = 0; y < size.Height; ++y) {
-    TColor32* row = bmp.ScanLine(y);
+    ArgbColor* row = bmp.ScanLine(y);
     for (int32_t x = 0; x < size.Width; ++x) row[x] = Entry(t, indexOf(x, y));
   }
 }
 
-void PaintStyle(TGradientStyle style, TBitmap32& bmp, const TGradientColors& t) {
-  const TPatternSize size = GradientPatternSize(style);
+void PaintStyle(GradientStyle style, Bitmap32& bmp, const GradientColors& t) {
+  const PatternSize size = GradientPatternSize(style);
   switch (style) {
     case gsRadialC: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + C(x)); }); break;
     case gsRadialT: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + C(x)); }); break;
@@ -112,7 +112,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   return int32_t(q);
 }
 
-TGradientColors BuildGradientColors(TColor32 colorA, TColor32 colorB, int shift, int rotation) {
+GradientColors BuildGradientColors(ArgbColor colorA, ArgbColor colorB, int shift, int rotation) {
   int a[3] = {RedComponent(colorA), GreenComponent(colorA), BlueComponent(colorA)};
   int b[3] = {RedComponent(colorB), GreenComponent(colorB), BlueComponent(colorB)};
   for (int c = 0; c < 3; ++c) {
@@ -122,7 +122,7 @@ TGradientColors BuildGradientColors(TColor32 colorA, TColor32 colorB, int shift,
       b[c] += MulDiv(b[c] - a[c], shift, 100);
   }
   const int k = MulDiv(255, rotation, 100);
-  TGradientColors t{};
+  GradientColors t{};
   int v[3] = {0, 0, 0};
   for (int i = 0; i < 256; ++i) {
     for (int c = 0; c < 3; ++c) {
@@ -137,12 +137,12 @@ TGradientColors BuildGradientColors(TColor32 colorA, TColor32 colorB, int shift,
         v[c] = i <= n ? b[c] - (i * d) / n : b[c] - ((255 - i) * d) / (255 - n);
       }
     }
-    t[size_t(i)] = TGradientColor{uint8_t(v[2]), uint8_t(v[1]), uint8_t(v[0])};
+    t[size_t(i)] = GradientColor{uint8_t(v[2]), uint8_t(v[1]), uint8_t(v[0])};
   }
   return t;
 }
 
-TPatternSize GradientPatternSize(TGradientStyle style) {
+PatternSize GradientPatternSize(GradientStyle style) {
   switch (style) {
     case gsRadialC: return {362, 362};
     case gsRadialT:
@@ -172,88 +172,88 @@ TPatternSize GradientPatternSize(TGradientStyle style) {
   return {0, 0};
 }
 
-TGradient::TGradient() { UpdatePattern(); }
+GradientPainter::GradientPainter() { UpdatePattern(); }
 
-void TGradient::SetColorBegin(TColor c) {
+void GradientPainter::SetColorBegin(BgrColor c) {
   if (c == colorBegin_) return;
   colorBegin_ = c;
   useSysColors_ = false;
   UpdatePattern();
 }
 
-void TGradient::SetColorEnd(TColor c) {
+void GradientPainter::SetColorEnd(BgrColor c) {
   if (c == colorEnd_) return;
   colorEnd_ = c;
   useSysColors_ = false;
   UpdatePattern();
 }
 
-void TGradient::SetStyle(TGradientStyle s) {
+void GradientPainter::SetStyle(GradientStyle s) {
   if (int(s) >= kGradientStyleOrdinals || s == style_) return;
   style_ = s;
   UpdatePattern();
 }
 
-void TGradient::SetRotation(int r) {
+void GradientPainter::SetRotation(int r) {
   r = std::clamp(r, -100, 100);
   if (r == rotation_) return;
   rotation_ = r;
   UpdatePattern();
 }
 
-void TGradient::SetShift(int s) {
+void GradientPainter::SetShift(int s) {
   s = std::clamp(s, -100, 100);
   if (s == shift_) return;
   shift_ = s;
   UpdatePattern();
 }
 
-void TGradient::SetReverse(bool r) {
+void GradientPainter::SetReverse(bool r) {
   if (r == reverse_) return;
   reverse_ = r;
   UpdatePattern();
 }
 
-void TGradient::SetUseSysColors(bool u) {
+void GradientPainter::SetUseSysColors(bool u) {
   if (u == useSysColors_) return;
   useSysColors_ = u;
   if (u) UpdateSysColors();
 }
 
-void TGradient::EndUpdate() {
+void GradientPainter::EndUpdate() {
   if (updateCount_ == 0) return;
   if (--updateCount_ == 0 && pending_) UpdatePattern();
 }
 
-void TGradient::Loaded() {
+void GradientPainter::Loaded() {
   loading_ = false;
   UpdatePattern();
 }
 
-bool TGradient::CopyPatternTo(TBitmap32* target) const {
+bool GradientPainter::CopyPatternTo(Bitmap32* target) const {
   if (painting_ || updateCount_ > 0 || target == nullptr) return false;
   target->Assign(pattern_);
   return true;
 }
 
-void TGradient::SettingsChanged() {
+void GradientPainter::SettingsChanged() {
   if (useSysColors_) UpdateSysColors();
 }
 
-void TGradient::UpdatePattern() {
+void GradientPainter::UpdatePattern() {
   pending_ = true;
   if (loading_ || updateCount_ > 0) return;
   pending_ = false;
 
-  TColor32 a = Color32(colorBegin_);
-  TColor32 b = Color32(colorEnd_);
+  ArgbColor a = Color32(colorBegin_);
+  ArgbColor b = Color32(colorEnd_);
   if (reverse_) std::swap(a, b);
   colors_ = BuildGradientColors(a, b, shift_, rotation_);
   PaintPattern(a, b);
   if (OnChange) OnChange();
 }
 
-void TGradient::PaintPattern(TColor32 a, TColor32 b) {
+void GradientPainter::PaintPattern(ArgbColor a, ArgbColor b) {
   struct PaintingFlag {
     bool& flag;
     explicit PaintingFlag(bool& f) : flag(f) { flag = true; }
@@ -271,7 +271,7 @@ void TGradient::PaintPattern(TColor32 a, TColor32 b) {
   }
 }
 
-void TGradient::UpdateSysColors() {
+void GradientPainter::UpdateSysColors() {
   BeginUpdate();
   SetColorBegin(WinColor(SystemColorTable::Get(kSysColorActiveCaption)));
   SetColorEnd(WinColor(SystemColorTable::Get(kSysColorGradientActiveCaption)));

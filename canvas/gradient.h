@@ -12,7 +12,7 @@
 
 namespace plumavo {
 
-enum TGradientStyle : uint8_t {
+enum GradientStyle : uint8_t {
   gsCustom,
   gsRadialC,
   gsRadialT,
@@ -40,22 +40,19 @@ enum TGradientStyle : uint8_t {
 };
 inline constexpr int kGradientStyleOrdinals = 24;
 
-// Signed percentages, -100..100.
-using TGradientShift = int8_t;
-using TGradientRotation = int8_t;
-
-struct TGradientColor {
+struct GradientColor {
   uint8_t B = 0, G = 0, R = 0;
-  friend bool operator==(const TGradientColor&, const TGradientColor&) = default;
+  friend bool operator==(const GradientColor&, const GradientColor&) = default;
 };
-using TGradientColors = std::array<TGradientColor, 256>;
+using GradientColors = std::array<GradientColor, 256>;
 
-class TGradient;
+class GradientPainter;
 // Paints the pattern of gsCustom from the colour table.
-using TCustomGradientEvent = std::function<void(TGradient& sender, const TGradientColors& colors, TBitmap32& pattern)>;
+using CustomGradientFunction =
+    std::function<void(GradientPainter& sender, const GradientColors& colors, Bitmap32& pattern)>;
 
 // The system colour value of the classic button face (index 15).
-inline constexpr TColor kClBtnFace = TColor(0x8000000Fu);
+inline constexpr BgrColor kClBtnFace = BgrColor(0x8000000Fu);
 // Active caption (2) and the end of its gradient (27).
 inline constexpr int kSysColorActiveCaption = 2;
 inline constexpr int kSysColorGradientActiveCaption = 27;
@@ -67,34 +64,34 @@ const std::array<const char*, 23>& GradientStyleCaptions();
 // zero. c must not be 0.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 
-// Builds the colour table from two resolved RGB colours (TColor32, alpha
+// Builds the colour table from two resolved RGB colours (ArgbColor, alpha
 // ignored), a shift and a rotation (both already within -100..100).
-TGradientColors BuildGradientColors(TColor32 a, TColor32 b, int shift, int rotation);
+GradientColors BuildGradientColors(ArgbColor a, ArgbColor b, int shift, int rotation);
 
 // Width and height of the pattern each style paints (0 x 0 for gsCustom).
-struct TPatternSize {
+struct PatternSize {
   int32_t Width = 0, Height = 0;
 };
-TPatternSize GradientPatternSize(TGradientStyle style);
+PatternSize GradientPatternSize(GradientStyle style);
 
-class TGradient {
+class GradientPainter {
  public:
-  TGradient();
+  GradientPainter();
   // A painter without a pattern yet, for a caller that sets everything at
   // once: the first pattern is painted when the first update ends (or by
   // UpdatePattern), so the defaults are never painted only to be replaced.
   struct Unpainted {};
-  explicit TGradient(Unpainted) : pending_(true) {}
-  TGradient(const TGradient&) = delete;
-  TGradient& operator=(const TGradient&) = delete;
+  explicit GradientPainter(Unpainted) : pending_(true) {}
+  GradientPainter(const GradientPainter&) = delete;
+  GradientPainter& operator=(const GradientPainter&) = delete;
 
-  TColor ColorBegin() const { return colorBegin_; }
-  void SetColorBegin(TColor c);
-  TColor ColorEnd() const { return colorEnd_; }
-  void SetColorEnd(TColor c);
-  TGradientStyle Style() const { return style_; }
+  BgrColor ColorBegin() const { return colorBegin_; }
+  void SetColorBegin(BgrColor c);
+  BgrColor ColorEnd() const { return colorEnd_; }
+  void SetColorEnd(BgrColor c);
+  GradientStyle Style() const { return style_; }
   // Values outside the enumeration are ignored.
-  void SetStyle(TGradientStyle s);
+  void SetStyle(GradientStyle s);
   int Rotation() const { return rotation_; }
   void SetRotation(int r);  // clamped to -100..100
   int Shift() const { return shift_; }
@@ -103,7 +100,7 @@ class TGradient {
   void SetReverse(bool r);
   bool UseSysColors() const { return useSysColors_; }
   void SetUseSysColors(bool u);
-  TCustomGradientEvent OnCustom;
+  CustomGradientFunction OnCustom;
   // Called after every rebuild of the pattern: the owner repaints.
   std::function<void()> OnChange;
 
@@ -124,30 +121,30 @@ class TGradient {
 
   // False while a painter runs, while locked, or without a target; otherwise
   // the target becomes a copy of the pattern (size and pixels).
-  bool CopyPatternTo(TBitmap32* target) const;
+  bool CopyPatternTo(Bitmap32* target) const;
   void InvalidatePattern() { UpdatePattern(); }
   // The platform's settings changed: follow the system colours if asked to.
   void SettingsChanged();
 
-  const TBitmap32& Pattern() const { return pattern_; }
-  const TGradientColors& Colors() const { return colors_; }
+  const Bitmap32& Pattern() const { return pattern_; }
+  const GradientColors& Colors() const { return colors_; }
 
   void UpdatePattern();
   void UpdateSysColors();
 
  private:
-  void PaintPattern(TColor32 a, TColor32 b);
+  void PaintPattern(ArgbColor a, ArgbColor b);
 
-  TColor colorBegin_ = 0xFFFFFF;
-  TColor colorEnd_ = kClBtnFace;
-  TGradientStyle style_ = gsRadialC;
+  BgrColor colorBegin_ = 0xFFFFFF;
+  BgrColor colorEnd_ = kClBtnFace;
+  GradientStyle style_ = gsRadialC;
   int rotation_ = 0;
   int shift_ = 0;
   bool reverse_ = false;
   bool useSysColors_ = false;
 
-  TBitmap32 pattern_;
-  TGradientColors colors_{};
+  Bitmap32 pattern_;
+  GradientColors colors_{};
   int updateCount_ = 0;
   bool pending_ = false;
   bool painting_ = false;

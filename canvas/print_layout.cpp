@@ -43,7 +43,7 @@ PrinterMetrics MeasurePrinter(const PrinterMetrics& reported, int32_t screenDpi)
   return m;
 }
 
-TRect FitRect(const TRect& s, const TRect& t) {
+IntRect FitRect(const IntRect& s, const IntRect& t) {
   const double sw = s.Width(), sh = s.Height(), tw = t.Width(), th = t.Height();
   if (sh == 0 || th == 0) return {0, 0, s.Width(), s.Height()};
   if (tw / th >= sw / sh) {
@@ -56,7 +56,7 @@ TRect FitRect(const TRect& s, const TRect& t) {
   return {t.Left, top, t.Right, top + h};
 }
 
-TRect ComputePageRect(int32_t w, int32_t h, const PrinterMetrics& m) {
+IntRect ComputePageRect(int32_t w, int32_t h, const PrinterMetrics& m) {
   const double pw = double(m.PaperWidth), ph = double(m.PaperHeight);
   if (ph <= 0 || pw <= 0 || h == 0) return {0, 2, 0, 2};
   // The paper, in its own proportions, as large as fits inside the margins
@@ -74,10 +74,10 @@ TRect ComputePageRect(int32_t w, int32_t h, const PrinterMetrics& m) {
   return {11, top, 11 + aw, top + pageH};
 }
 
-TFloatRect FitImageToPage(int32_t iw, int32_t ih, double rw, double rh, const PrinterMetrics& m) {
+FloatRect FitImageToPage(int32_t iw, int32_t ih, double rw, double rh, const PrinterMetrics& m) {
   if (iw <= 0 || ih <= 0 || m.PaperHeight <= 0) return {};
   const double aspect = double(iw) / ih;
-  TFloatRect r;
+  FloatRect r;
   if (double(m.PaperWidth) / m.PaperHeight >= aspect) {
     r.Top = 0;
     r.Bottom = rh;
@@ -97,13 +97,13 @@ double ClampToRange(double v, double min, double max) {
   return std::clamp(v, std::min(min, max), std::max(min, max));
 }
 
-TInchFields EditsFromLayer(const TFloatRect& layer, double rw, double rh, const PrinterMetrics& m,
-                           const TInchFields& current) {
+InchFields EditsFromLayer(const FloatRect& layer, double rw, double rh, const PrinterMetrics& m,
+                          const InchFields& current) {
   const double pwi = PaperWidthInches(m), phi = PaperHeightInches(m);
   rw = Positive(rw);
   rh = Positive(rh);
-  TInchFields f = current;
-  auto set = [](TInchField& field, double v) { field.Value = ClampToRange(RoundD2(v), field.Min, field.Max); };
+  InchFields f = current;
+  auto set = [](InchField& field, double v) { field.Value = ClampToRange(RoundD2(v), field.Min, field.Max); };
   set(f.Left, pwi * layer.Left / rw);
   set(f.Top, phi * layer.Top / rh);
   set(f.Width, pwi * layer.Width() / rw);
@@ -119,10 +119,10 @@ TInchFields EditsFromLayer(const TFloatRect& layer, double rw, double rh, const 
   return f;
 }
 
-TFloatRect LayerFromEdits(double left, double top, double width, double height, double rw, double rh,
-                          const PrinterMetrics& m) {
+FloatRect LayerFromEdits(double left, double top, double width, double height, double rw, double rh,
+                         const PrinterMetrics& m) {
   const double pwi = Positive(PaperWidthInches(m)), phi = Positive(PaperHeightInches(m));
-  TFloatRect r;
+  FloatRect r;
   r.Left = left * rw / pwi;
   r.Top = top * rh / phi;
   r.Right = width * rw / pwi + r.Left;
@@ -130,33 +130,33 @@ TFloatRect LayerFromEdits(double left, double top, double width, double height, 
   return r;
 }
 
-TFloatRect ConstrainResize(const TFloatRect& proposed, TDragHandle handle, bool constrain, int32_t iw, int32_t ih) {
+FloatRect ConstrainResize(const FloatRect& proposed, DragHandle handle, bool constrain, int32_t iw, int32_t ih) {
   if (!constrain || iw <= 0 || ih <= 0) return proposed;
-  TFloatRect r = proposed;
+  FloatRect r = proposed;
   switch (handle) {
-    case TDragHandle::None:
-    case TDragHandle::Move: break;
-    case TDragHandle::Left:
-    case TDragHandle::Right:
-    case TDragHandle::BottomLeft:
-    case TDragHandle::BottomRight: r.Bottom = r.Top + r.Width() * ih / iw; break;
-    case TDragHandle::Top:
-    case TDragHandle::Bottom:
-    case TDragHandle::TopRight: r.Right = r.Left + r.Height() * iw / ih; break;
-    case TDragHandle::TopLeft: r.Top = r.Bottom - r.Width() * ih / iw; break;
+    case DragHandle::None:
+    case DragHandle::Move: break;
+    case DragHandle::Left:
+    case DragHandle::Right:
+    case DragHandle::BottomLeft:
+    case DragHandle::BottomRight: r.Bottom = r.Top + r.Width() * ih / iw; break;
+    case DragHandle::Top:
+    case DragHandle::Bottom:
+    case DragHandle::TopRight: r.Right = r.Left + r.Height() * iw / ih; break;
+    case DragHandle::TopLeft: r.Top = r.Bottom - r.Width() * ih / iw; break;
   }
   return r;
 }
 
-TRect DeviceRect(const TFloatRect& layer, double rw, double rh, const PrinterMetrics& m) {
+IntRect DeviceRect(const FloatRect& layer, double rw, double rh, const PrinterMetrics& m) {
   rw = Positive(rw);
   rh = Positive(rh);
   return {RoundN(m.PaperWidth * layer.Left / rw), RoundN(m.PaperHeight * layer.Top / rh),
           RoundN(m.PaperWidth * layer.Right / rw), RoundN(m.PaperHeight * layer.Bottom / rh)};
 }
 
-TRect DeviceRect(const TFloatRect& layer, double rw, double rh, const PrinterMetrics& m, int32_t iw, int32_t ih) {
-  TRect r = DeviceRect(layer, rw, rh, m);
+IntRect DeviceRect(const FloatRect& layer, double rw, double rh, const PrinterMetrics& m, int32_t iw, int32_t ih) {
+  IntRect r = DeviceRect(layer, rw, rh, m);
   if (iw <= 0 || ih <= 0) return r;
   // The page on screen is whole preview pixels, so across and down scale to
   // the paper by slightly different factors; a frame stretched while the
@@ -179,7 +179,7 @@ TRect DeviceRect(const TFloatRect& layer, double rw, double rh, const PrinterMet
   return r;
 }
 
-TFloatRect ScaleLayer(const TFloatRect& layer, int32_t oldW, int32_t oldH, int32_t newW, int32_t newH) {
+FloatRect ScaleLayer(const FloatRect& layer, int32_t oldW, int32_t oldH, int32_t newW, int32_t newH) {
   // A page squeezed to nothing would collapse the picture for good.
   if (newW <= 0 || newH <= 0) return layer;
   const double sx = double(newW) / PageExtent(oldW), sy = double(newH) / PageExtent(oldH);

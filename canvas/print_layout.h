@@ -6,12 +6,12 @@
 //  - device pixels of the printer, measured from the corner of the paper;
 //  - preview pixels of the preview control (PageRect is the paper in it);
 //  - the picture's location, in preview pixels from the paper's top-left
-//    corner (TFloatRect, fractional so that resizing the preview keeps it).
+//    corner (FloatRect, fractional so that resizing the preview keeps it).
 #pragma once
 
 #include <cstdint>
 
-#include "surface/bitmap32.h"  // TRect
+#include "surface/bitmap32.h"  // IntRect
 
 namespace plumavo {
 
@@ -22,11 +22,11 @@ int32_t RoundN(double v);
 // v rounded to 0.01 as N(v / 0.01) × 0.01; non-finite values give 0.
 double RoundD2(double v);
 
-struct TFloatRect {
+struct FloatRect {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
   double Width() const { return Right - Left; }
   double Height() const { return Bottom - Top; }
-  friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
+  friend bool operator==(const FloatRect&, const FloatRect&) = default;
 };
 
 // The selected printer's numbers, in device pixels.
@@ -48,25 +48,25 @@ PrinterMetrics MeasurePrinter(const PrinterMetrics& reported, int32_t screenDpi)
 // The largest rectangle of the source's aspect that fits into the target,
 // centred on the target's longer free side. A source or target of height 0
 // gives (0, 0, source width, source height).
-TRect FitRect(const TRect& source, const TRect& target);
+IntRect FitRect(const IntRect& source, const IntRect& target);
 
 // Where the paper is drawn inside a preview control of width w and height h:
 // the paper's aspect (each side 25 device pixels larger), centred, with a
 // margin of 11 pixels on the left and top and 14 on the right and bottom.
-TRect ComputePageRect(int32_t w, int32_t h, const PrinterMetrics& m);
+IntRect ComputePageRect(int32_t w, int32_t h, const PrinterMetrics& m);
 
 // The picture (iw × ih) fitted onto the paper rectangle (rw × rh preview
 // pixels), filling it in one direction and centred in the other. A picture or
 // paper without height gives the empty location.
-TFloatRect FitImageToPage(int32_t iw, int32_t ih, double rw, double rh, const PrinterMetrics& m);
+FloatRect FitImageToPage(int32_t iw, int32_t ih, double rw, double rh, const PrinterMetrics& m);
 
 // One inch field: its value and the range in force. Equal bounds mean no
 // range at all.
-struct TInchField {
+struct InchField {
   double Value = 0, Min = 0, Max = 0;
 };
-struct TInchFields {
-  TInchField Left{0, -100, 100}, Top{0, -100, 100}, Width{0, 0.1, 100}, Height{0, 0.1, 100};
+struct InchFields {
+  InchField Left{0, -100, 100}, Top{0, -100, 100}, Width{0, 0.1, 100}, Height{0, 0.1, 100};
 };
 
 // A float field's rule for values: limited to [min, max] unless min = max.
@@ -77,33 +77,33 @@ double ClampToRange(double v, double min, double max);
 // holds when it is set (the one in `current`); the ranges are then replaced:
 // the origin may go back by up to the picture's size and forward to the
 // paper's edge, the size lies between a tenth and ten times the paper.
-TInchFields EditsFromLayer(const TFloatRect& layer, double rw, double rh, const PrinterMetrics& m,
-                           const TInchFields& current);
+InchFields EditsFromLayer(const FloatRect& layer, double rw, double rh, const PrinterMetrics& m,
+                          const InchFields& current);
 
 // The picture location for the four inch values (Left, Top, Width, Height).
-TFloatRect LayerFromEdits(double left, double top, double width, double height, double rw, double rh,
-                          const PrinterMetrics& m);
+FloatRect LayerFromEdits(double left, double top, double width, double height, double rw, double rh,
+                         const PrinterMetrics& m);
 
 // Which part of the placement frame is being dragged.
-enum class TDragHandle { None, Move, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
+enum class DragHandle { None, Move, Left, Right, Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight };
 
 // Keeps the picture's aspect (iw × ih) while a handle of the frame is dragged
 // with proportions constrained; moves, drags without a handle, unconstrained
 // drags and pictures without size leave the proposal as it is.
-TFloatRect ConstrainResize(const TFloatRect& proposed, TDragHandle handle, bool constrain, int32_t iw, int32_t ih);
+FloatRect ConstrainResize(const FloatRect& proposed, DragHandle handle, bool constrain, int32_t iw, int32_t ih);
 
 // The printed rectangle in device pixels from the paper's corner for a
 // picture location on a page of rw × rh preview pixels.
-TRect DeviceRect(const TFloatRect& layer, double rw, double rh, const PrinterMetrics& m);
+IntRect DeviceRect(const FloatRect& layer, double rw, double rh, const PrinterMetrics& m);
 // The same for a picture of iw x ih pixels whose proportions are kept: the
 // printed rectangle has the picture's aspect to within one printer pixel.
-TRect DeviceRect(const TFloatRect& layer, double rw, double rh, const PrinterMetrics& m, int32_t iw, int32_t ih);
+IntRect DeviceRect(const FloatRect& layer, double rw, double rh, const PrinterMetrics& m, int32_t iw, int32_t ih);
 
 // The picture location after the page went from oldW × oldH to newW × newH
 // preview pixels (a previous size that is not positive counts as 1). A new
 // size that is not positive leaves the location alone: the caller keeps
 // scaling from the last page that had a size.
-TFloatRect ScaleLayer(const TFloatRect& layer, int32_t oldW, int32_t oldH, int32_t newW, int32_t newH);
+FloatRect ScaleLayer(const FloatRect& layer, int32_t oldW, int32_t oldH, int32_t newW, int32_t newH);
 
 // A page size as a divisor: sizes that are not positive count as 1.
 double PageExtent(int32_t size);

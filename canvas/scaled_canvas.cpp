@@ -24,18 +24,18 @@ int32_t NearestSourceIndex(int64_t x, double scale, int32_t side) {
 
 }  // namespace
 
-ScaledCanvas::ScaledCanvas(const Project& p, const TCanvasState& canvas, double scale)
+ScaledCanvas::ScaledCanvas(const Project& p, const CanvasState& canvas, double scale)
     : project_(p),
       canvas_(canvas),
       scale_(scale),
       width_(ScaledLength(p.Width, scale)),
       height_(ScaledLength(p.Height, scale)) {
-  const TBitmap32& tile = canvas_.TextureBitmap;
+  const Bitmap32& tile = canvas_.TextureBitmap;
   const bool textured = p.CanvasStyle >= csGrid && !tile.Empty();
   if (textured && p.CanvasStyle != csGrid && Enlarged(scale))
     textureRows_ = std::make_unique<ResampledRows>(tile, ScaledLength(tile.Width(), scale),
                                                    ScaledLength(tile.Height(), scale), true);
-  const TBitmap32& back = p.BackgroundImage;
+  const Bitmap32& back = p.BackgroundImage;
   if (!back.Empty()) {
     // Centred at 1x with a truncating division; its corner then goes where
     // every other point of the picture goes.
@@ -50,11 +50,12 @@ ScaledCanvas::ScaledCanvas(const Project& p, const TCanvasState& canvas, double 
 
 ScaledCanvas::~ScaledCanvas() = default;
 
-size_t ScaledCanvas::Bytes(const Project& p, const TCanvasState& canvas, double scale) {
-  size_t bytes = size_t(ScaledLength(p.Width, scale)) * sizeof(TColor32) + size_t{kGradientRows} * 4 * sizeof(TColor32);
-  const TBitmap32& tile = canvas.TextureBitmap;
+size_t ScaledCanvas::Bytes(const Project& p, const CanvasState& canvas, double scale) {
+  size_t bytes =
+      size_t(ScaledLength(p.Width, scale)) * sizeof(ArgbColor) + size_t{kGradientRows} * 4 * sizeof(ArgbColor);
+  const Bitmap32& tile = canvas.TextureBitmap;
   if (p.CanvasStyle == csGradient)
-    bytes += size_t(ScaledLength(p.Width, scale)) * kGradientRows * sizeof(TColor32);
+    bytes += size_t(ScaledLength(p.Width, scale)) * kGradientRows * sizeof(ArgbColor);
   else if (p.CanvasStyle > csGrid && !tile.Empty() && Enlarged(scale))
     bytes += ResampledRows::Bytes(tile.Width(), tile.Height(), ScaledLength(tile.Width(), scale));
   if (!p.BackgroundImage.Empty() && Enlarged(scale))
@@ -63,7 +64,7 @@ size_t ScaledCanvas::Bytes(const Project& p, const TCanvasState& canvas, double 
   return bytes;
 }
 
-bool ScaledCanvas::PaintBand(int32_t top, TBitmap32& band) {
+bool ScaledCanvas::PaintBand(int32_t top, Bitmap32& band) {
   if (band.Empty()) return true;
   const Project& p = project_;
   if (p.CanvasStyle == csSolid || p.CanvasStyle == csGradient)
@@ -73,7 +74,7 @@ bool ScaledCanvas::PaintBand(int32_t top, TBitmap32& band) {
   return p.BackgroundImage.Empty() || PaintBackground(top, band);
 }
 
-void ScaledCanvas::PaintFill(int32_t top, TBitmap32& band) {
+void ScaledCanvas::PaintFill(int32_t top, Bitmap32& band) {
   const Project& p = project_;
   if (p.CanvasStyle == csSolid) {
     band.Clear(Color32(p.CanvasColor));
@@ -81,20 +82,20 @@ void ScaledCanvas::PaintFill(int32_t top, TBitmap32& band) {
   }
   // The stretch of the whole picture, shifted up so that only these rows are
   // worked out: each pixel's place in the pattern is the whole picture's.
-  TBitmap32 pattern(canvas_.GradientBitmap);
+  Bitmap32 pattern(canvas_.GradientBitmap);
   pattern.DrawMode = dmOpaque;
   pattern.StretchFilter = sfLinear;
-  TBitmap32 rows(width_, std::min(kGradientRows, band.Height()));
+  Bitmap32 rows(width_, std::min(kGradientRows, band.Height()));
   for (int32_t y = 0; y < band.Height(); y += rows.Height()) {
     const int32_t n = std::min(rows.Height(), band.Height() - y);
     const int32_t shift = top + y;
-    rows.Draw(TRect{0, -shift, width_, height_ - shift}, pattern.BoundsRect(), pattern);
+    rows.Draw(IntRect{0, -shift, width_, height_ - shift}, pattern.BoundsRect(), pattern);
     for (int32_t r = 0; r < n; ++r) std::copy_n(rows.ScanLine(r), width_, band.ScanLine(y + r));
   }
 }
 
-bool ScaledCanvas::PaintTexture(int32_t top, TBitmap32& band) {
-  const TBitmap32& tile = canvas_.TextureBitmap;
+bool ScaledCanvas::PaintTexture(int32_t top, Bitmap32& band) {
+  const Bitmap32& tile = canvas_.TextureBitmap;
   if (tile.Empty()) return true;  // as the window leaves it: nothing drawn
   const int32_t tw = tile.Width(), th = tile.Height();
   if (!Enlarged(scale_) || project_.CanvasStyle == csGrid) {
@@ -102,27 +103,27 @@ bool ScaledCanvas::PaintTexture(int32_t top, TBitmap32& band) {
     std::vector<int32_t> columns(static_cast<size_t>(width_));
     for (int32_t x = 0; x < width_; ++x) columns[size_t(x)] = NearestSourceIndex(x, scale_, tw);
     for (int32_t y = 0; y < band.Height(); ++y) {
-      const TColor32* src = tile.ScanLine(NearestSourceIndex(int64_t(top) + y, scale_, th));
-      TColor32* out = band.ScanLine(y);
+      const ArgbColor* src = tile.ScanLine(NearestSourceIndex(int64_t(top) + y, scale_, th));
+      ArgbColor* out = band.ScanLine(y);
       for (int32_t x = 0; x < width_; ++x) out[x] = src[columns[size_t(x)]];
     }
     return true;
   }
   const int32_t period = ScaledLength(tw, scale_);
-  std::vector<TColor32> tileRow(static_cast<size_t>(period));
+  std::vector<ArgbColor> tileRow(static_cast<size_t>(period));
   for (int32_t y = 0; y < band.Height(); ++y) {
     if (!textureRows_->Read(int64_t(top) + y, 1, tileRow.data(), period)) {
       error_ = textureRows_->Error();
       return false;
     }
-    TColor32* out = band.ScanLine(y);
+    ArgbColor* out = band.ScanLine(y);
     for (int32_t x = 0; x < width_; x += period) std::copy_n(tileRow.data(), std::min(period, width_ - x), out + x);
   }
   return true;
 }
 
-bool ScaledCanvas::PaintBackground(int32_t top, TBitmap32& band) {
-  const TBitmap32& back = project_.BackgroundImage;
+bool ScaledCanvas::PaintBackground(int32_t top, Bitmap32& band) {
+  const Bitmap32& back = project_.BackgroundImage;
   const int32_t y0 = std::max(top, backTop_), y1 = std::min(top + band.Height(), backTop_ + backHeight_);
   const int32_t x0 = std::max(0, backLeft_), x1 = std::min(width_, backLeft_ + backWidth_);
   if (y0 >= y1 || x0 >= x1) return true;
@@ -131,7 +132,7 @@ bool ScaledCanvas::PaintBackground(int32_t top, TBitmap32& band) {
       std::copy_n(back.ScanLine(y - backTop_) + (x0 - backLeft_), x1 - x0, band.ScanLine(y - top) + x0);
     return true;
   }
-  std::vector<TColor32> backRow(static_cast<size_t>(backWidth_));
+  std::vector<ArgbColor> backRow(static_cast<size_t>(backWidth_));
   for (int32_t y = y0; y < y1; ++y) {
     if (!backgroundRows_->Read(y - backTop_, 1, backRow.data(), backWidth_)) {
       error_ = backgroundRows_->Error();

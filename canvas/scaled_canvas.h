@@ -23,7 +23,7 @@ class ScaledCanvas {
   // The project and the canvas state (its texture tile and gradient
   // pattern, ready for the project) must outlive this. Texture and
   // background rows start being made here, on threads of their own.
-  ScaledCanvas(const Project& p, const TCanvasState& canvas, double scale);
+  ScaledCanvas(const Project& p, const CanvasState& canvas, double scale);
   ~ScaledCanvas();
   ScaledCanvas(const ScaledCanvas&) = delete;
   ScaledCanvas& operator=(const ScaledCanvas&) = delete;
@@ -35,19 +35,19 @@ class ScaledCanvas {
   // (Width() pixels wide). Bands come top to bottom, each starting at or
   // after the end of the one before. False, with the reason in Error(), when
   // a texture or the background image could not be enlarged.
-  [[nodiscard]] bool PaintBand(int32_t top, TBitmap32& band);
+  [[nodiscard]] bool PaintBand(int32_t top, Bitmap32& band);
   const std::string& Error() const { return error_; }
 
   // What painting holds in memory, about, besides the bands.
-  static size_t Bytes(const Project& p, const TCanvasState& canvas, double scale);
+  static size_t Bytes(const Project& p, const CanvasState& canvas, double scale);
 
  private:
-  void PaintFill(int32_t top, TBitmap32& band);
-  bool PaintTexture(int32_t top, TBitmap32& band);
-  bool PaintBackground(int32_t top, TBitmap32& band);
+  void PaintFill(int32_t top, Bitmap32& band);
+  bool PaintTexture(int32_t top, Bitmap32& band);
+  bool PaintBackground(int32_t top, Bitmap32& band);
 
   const Project& project_;
-  const TCanvasState& canvas_;
+  const CanvasState& canvas_;
   double scale_;
   int32_t width_, height_;
   // The background's place and size in the scaled picture.

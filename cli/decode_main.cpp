@@ -12,7 +12,7 @@
 #include "media/image_decoder.h"
 
 int main(int argc, char** argv) {
-  plumavo::TDecodeLimits limits;
+  plumavo::DecodeLimits limits;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

@@ -180,8 +180,8 @@ struct Outcome {
 // The project's canvas and picture as the program makes them, and what the
 // render used.
 struct Picture {
-  TCanvasState Canvas;
-  TBitmap32 Layer;
+  CanvasState Canvas;
+  Bitmap32 Layer;
   RenderState State;
 };
 
@@ -189,10 +189,10 @@ struct Picture {
 // program does. A texture that cannot be read leaves the plain canvas; the
 // picture is still made, and the user learns why it looks different.
 Outcome RenderPicture(Project& project, const Options& o, Picture& out) {
-  const TTextureLoadResult texture = out.Canvas.PrepareForProject(project);
+  const TextureLoadResult texture = out.Canvas.PrepareForProject(project);
   if (!texture.Ok() && !texture.Message.empty()) std::fprintf(stderr, "%s\n", texture.Message.c_str());
   if (!out.Canvas.ComposeCanvas(project, out.Layer)) return {kImageError, "Cannot write the image."};
-  TRenderer renderer;
+  Renderer renderer;
   renderer.Preferences.RenderingLoops = o.Loops;
   renderer.Preferences.Antialiased = o.Antialiased;
   renderer.RenderImage(project, {out.Canvas.CanvasPicture, out.Canvas.CanvasColour}, out.Layer);
@@ -271,11 +271,11 @@ void LimitThumbnailProcess() { LimitThisProcess(20, int64_t(2) << 30); }
 Outcome RenderThumbnail(Project& project, const Options& o) {
   Picture picture;
   if (Outcome r = RenderPicture(project, o, picture); r.Code != kOk) return r;
-  TBitmap32& layer = picture.Layer;
+  Bitmap32& layer = picture.Layer;
   const int32_t w = layer.Width(), h = layer.Height();
   const double scale = std::min(1.0, double(o.Thumbnail) / std::max(w, h));
   const int32_t tw = std::max(1, int32_t(std::lround(w * scale))), th = std::max(1, int32_t(std::lround(h * scale)));
-  TBitmap32 thumb(tw, th);
+  Bitmap32 thumb(tw, th);
   layer.DrawMode = dmOpaque;
   layer.StretchFilter = sfLinear;
   thumb.Draw(thumb.BoundsRect(), layer.BoundsRect(), layer);

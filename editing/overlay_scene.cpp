@@ -9,9 +9,9 @@
 
 namespace plumavo {
 
-TColor32 OutlineColor(const Project& p, int32_t shape) {
+ArgbColor OutlineColor(const Project& p, int32_t shape) {
   if (shape <= 0) return 0xFF000000u;
-  const TColor c =
+  const BgrColor c =
       p.Mode == ShapeMode::Affine ? p.AffineShapes[size_t(shape)].Color : p.ProjectiveShapes[size_t(shape)].Color;
   return Color32(c);
 }
@@ -33,18 +33,18 @@ int32_t LinePixelCount(float x1, float y1, float x2, float y2) {
   return n >= double(INT32_MAX) ? INT32_MAX : int32_t(n);
 }
 
-TColor32 StippleColor(TColor32 c, float pos) {
+ArgbColor StippleColor(ArgbColor c, float pos) {
   float at = std::fmod(pos, 4.0f);
   if (!(at >= 0.0f)) at = at < 0.0f ? at + 4.0f : 0.0f;  // negative or NaN
   if (at >= 4.0f) at = 0.0f;
   const int entry = int(at);
   const float f = at - float(entry);
-  const TColor32 from = entry >= 2 ? c : 0u;
-  const TColor32 to = (entry + 1) % 4 >= 2 ? c : 0u;
-  TColor32 r = 0;
+  const ArgbColor from = entry >= 2 ? c : 0u;
+  const ArgbColor to = (entry + 1) % 4 >= 2 ? c : 0u;
+  ArgbColor r = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const float a = float((from >> shift) & 0xFFu), b = float((to >> shift) & 0xFFu);
-    r |= TColor32(std::lround(a + (b - a) * f)) << shift;
+    r |= ArgbColor(std::lround(a + (b - a) * f)) << shift;
   }
   return r;
 }
@@ -65,7 +65,7 @@ OverlayScene BuildOverlayScene(const Project& p, double scale, float phase, Vert
 
   for (int32_t i = 0; i < vc; ++i) {
     const int32_t k = i / n;
-    const TColor32 c = OutlineColor(p, k);
+    const ArgbColor c = OutlineColor(p, k);
     const bool selected = all || k == sel;
     int32_t to = -1;
     if ((i + 1) % n == 0)
@@ -86,7 +86,7 @@ OverlayScene BuildOverlayScene(const Project& p, double scale, float phase, Vert
   if (!all && r > 0) {
     // Rubber band of the shape being drawn: last vertex -> mouse -> corner 0.
     const int32_t k = (vc - 1) / n;
-    const TColor32 c = OutlineColor(p, k);
+    const ArgbColor c = OutlineColor(p, k);
     const Vertex last = view(vc - 1);
     scene.Items.emplace_back(
         OverlayLine{float(last.X), float(last.Y), float(lastMouse.X), float(lastMouse.Y), c, true, phase});

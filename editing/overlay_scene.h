@@ -22,7 +22,7 @@ namespace plumavo {
 // position at the line's first pixel; plain lines ignore it.
 struct OverlayLine {
   float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-  TColor32 Color = 0xFF000000u;
+  ArgbColor Color = 0xFF000000u;
   bool Dashed = false;
   float StipplePos = 0;
   friend bool operator==(const OverlayLine&, const OverlayLine&) = default;
@@ -35,7 +35,7 @@ int32_t LinePixelCount(float x1, float y1, float x2, float y2);
 
 // The colour of the stipple (clear, clear, c, c) at pattern position pos,
 // blending all four channels of the two neighbouring entries.
-TColor32 StippleColor(TColor32 c, float pos);
+ArgbColor StippleColor(ArgbColor c, float pos);
 
 // A vertex handle centred at (X, Y): see HandleFillRect / HandleFrameRect.
 struct OverlayHandle {
@@ -58,14 +58,14 @@ struct OverlayScene {
 
 // Handle: a 4 x 4 white square inside a one-pixel black frame of 6 x 6.
 // Right and Bottom are exclusive.
-inline TRect HandleFillRect(int32_t x, int32_t y) { return {x - 2, y - 2, x + 2, y + 2}; }
-inline TRect HandleFrameRect(int32_t x, int32_t y) { return {x - 3, y - 3, x + 3, y + 3}; }
-inline constexpr TColor32 kHandleFill = 0xFFFFFFFFu;
-inline constexpr TColor32 kHandleFrame = 0xFF000000u;
+inline IntRect HandleFillRect(int32_t x, int32_t y) { return {x - 2, y - 2, x + 2, y + 2}; }
+inline IntRect HandleFrameRect(int32_t x, int32_t y) { return {x - 3, y - 3, x + 3, y + 3}; }
+inline constexpr ArgbColor kHandleFill = 0xFFFFFFFFu;
+inline constexpr ArgbColor kHandleFrame = 0xFF000000u;
 
 // Outline colour of shape k: black for the Main-Shape whatever its record
 // says, otherwise the record's colour made opaque.
-TColor32 OutlineColor(const Project& p, int32_t shape);
+ArgbColor OutlineColor(const Project& p, int32_t shape);
 
 // "0", "A", "B", "C" for the Main-Shape; n, "a", "b", "c" for Sub-Shape n.
 std::string VertexLabel(int32_t shape, int32_t corner);

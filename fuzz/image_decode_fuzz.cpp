@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f == nullptr) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
-  plumavo::TBitmap32 out;
+  plumavo::Bitmap32 out;
   (void)plumavo::LoadImageFile(out, ScratchFile(), 0);
   // Gone after every input, so that a run leaves nothing behind in /tmp.
   std::remove(ScratchFile().c_str());

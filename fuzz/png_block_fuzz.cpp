@@ -5,7 +5,7 @@
 #include "model/png_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  plumavo::TBitmap32 out;
+  plumavo::Bitmap32 out;
   (void)plumavo::DecodePng(data, size, out, 16, 1280);
   return 0;
 }

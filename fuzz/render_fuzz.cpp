@@ -14,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Keep each run short: the picture is cut down to at most 128 x 128; what
   // lies outside is drawn off the canvas, which the renderer must handle too.
   plumavo::ResetProject(p, std::min(p.Width, 128), std::min(p.Height, 128), false, p.Mode);
-  plumavo::TCanvasState canvas;
+  plumavo::CanvasState canvas;
   canvas.TextureFolder = "/nonexistent/";
-  plumavo::TBitmap32 layer;
+  plumavo::Bitmap32 layer;
   (void)canvas.PrepareForProject(p);
   if (!canvas.ComposeCanvas(p, layer)) return 0;
-  plumavo::TRenderer renderer;
+  plumavo::Renderer renderer;
   renderer.Preferences.RenderingLoops = 2000;
   renderer.RenderImage(p, {canvas.CanvasPicture, canvas.CanvasColour}, layer);
   return 0;

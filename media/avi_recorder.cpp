@@ -26,12 +26,12 @@ constexpr const char* kDiskFullError = "The disk is full.";
 constexpr int64_t kFinishMargin = int64_t{64} * 1024;
 constexpr const char* kCloseError = "Cannot close AVI file. AVI file not created.";
 
-struct TCandidate {
+struct EncoderCandidate {
   const char* Name;
   const char* Caption;
   bool UsesQuality;
 };
-constexpr TCandidate kCandidates[] = {
+constexpr EncoderCandidate kCandidates[] = {
     {"msvideo1", "Microsoft Video 1", false},
     {"mjpeg", "Motion JPEG", true},
     {"mpeg4", "MPEG-4 Part 2", true},
@@ -58,24 +58,24 @@ void RemoveRegularFile(const std::string& path) {
 
 }  // namespace
 
-int32_t RestrictSize(int32_t size, TAVISizeRestriction r) {
+int32_t RestrictSize(int32_t size, AviSizeRestriction r) {
   const int32_t block = 1 << int(r);
   return size - size % block;
 }
 
-std::vector<TAVICodecInfo> AvailableAVICodecs() {
-  std::vector<TAVICodecInfo> r;
+std::vector<AviCodecInfo> AvailableAVICodecs() {
+  std::vector<AviCodecInfo> r;
   const VideoLibrary* video = LoadVideoLibrary();
   if (video == nullptr) return r;
-  for (const TCandidate& c : kCandidates)
+  for (const EncoderCandidate& c : kCandidates)
     if (AviEncoder(*video, c.Name) != nullptr) r.push_back({c.Name, c.Caption, c.UsesQuality});
   return r;
 }
 
-struct TAVIRecorder::TState {
-  explicit TState(const VideoLibrary& v) : video(v) {}
-  TState(const TState&) = delete;
-  TState& operator=(const TState&) = delete;
+struct AviRecorder::RecorderState {
+  explicit RecorderState(const VideoLibrary& v) : video(v) {}
+  RecorderState(const RecorderState&) = delete;
+  RecorderState& operator=(const RecorderState&) = delete;
 
   const VideoLibrary& video;
   std::string Path;
@@ -88,9 +88,9 @@ struct TAVIRecorder::TState {
   AVFrame* Frame = nullptr;
   AVPacket* Packet = nullptr;
   SwsContext* Scaler = nullptr;
-  std::vector<TColor32> Pixels;  // the frame as taken from the source
+  std::vector<ArgbColor> Pixels;  // the frame as taken from the source
 
-  ~TState() {
+  ~RecorderState() {
     video.sws_freeContext(Scaler);
     video.av_packet_free(&Packet);
     video.av_frame_free(&Frame);
@@ -117,9 +117,9 @@ struct TAVIRecorder::TState {
   }
 };
 
-TAVIRecorder::TAVIRecorder() = default;
+AviRecorder::AviRecorder() = default;
 
-TAVIRecorder::~TAVIRecorder() {
+AviRecorder::~AviRecorder() {
   if (!IsOpen()) return;
   // A destructor cannot report to the caller; CloseAVI is the way to learn
   // how it ended. Here it is only logged.
@@ -130,28 +130,28 @@ TAVIRecorder::~TAVIRecorder() {
   }
 }
 
-void TAVIRecorder::SetWidth(int32_t w) {
+void AviRecorder::SetWidth(int32_t w) {
   if (IsOpen() || w <= 0 || w == width_) return;
   width_ = RestrictSize(w, restriction_);
 }
 
-void TAVIRecorder::SetHeight(int32_t h) {
+void AviRecorder::SetHeight(int32_t h) {
   if (IsOpen() || h <= 0 || h == height_) return;
   height_ = RestrictSize(h, restriction_);
 }
 
-void TAVIRecorder::SetSizeRestriction(TAVISizeRestriction r) {
+void AviRecorder::SetSizeRestriction(AviSizeRestriction r) {
   if (IsOpen() || r == restriction_) return;
   restriction_ = r;
   width_ = RestrictSize(width_, r);
   height_ = RestrictSize(height_, r);
 }
 
-std::string TAVIRecorder::CodecName() const {
+std::string AviRecorder::CodecName() const {
   return IsOpen() && state_->Encoder != nullptr ? state_->Encoder->codec->name : std::string();
 }
 
-bool TAVIRecorder::CreateAVI(int32_t frameRate, int32_t quality) {
+bool AviRecorder::CreateAVI(int32_t frameRate, int32_t quality) {
   lastError_.clear();
   if (IsOpen()) {
     lastError_ = kOpenFileError;
@@ -175,8 +175,8 @@ bool TAVIRecorder::CreateAVI(int32_t frameRate, int32_t quality) {
     return false;
   }
   const VideoLibrary& video = *loaded;
-  state_ = std::make_unique<TState>(video);
-  TState& s = *state_;
+  state_ = std::make_unique<RecorderState>(video);
+  RecorderState& s = *state_;
   s.Path = Filename;
   if (s.Path.empty()) return fail(kOpenFileError);
   std::error_code ec;
@@ -193,7 +193,7 @@ bool TAVIRecorder::CreateAVI(int32_t frameRate, int32_t quality) {
   if (s.Stream == nullptr) return fail(kStreamError);
 
   std::string name = kDefaultAVICodec;
-  if (Compressor == TAVICompressor::acShowDialog && ChooseCompressor) {
+  if (Compressor == AviCompressor::acShowDialog && ChooseCompressor) {
     if (std::optional<std::string> chosen = ChooseCompressor()) name = *chosen;
   }
   const AVCodec* codec = AviEncoder(video, name);
@@ -228,7 +228,7 @@ bool TAVIRecorder::CreateAVI(int32_t frameRate, int32_t quality) {
   s.Frame->width = width_;
   s.Frame->height = height_;
   if (video.av_frame_get_buffer(s.Frame, 0) < 0) return fail(kFormatError);
-  // TColor32 is 0xAARRGGBB in native byte order, which is AV_PIX_FMT_RGB32.
+  // ArgbColor is 0xAARRGGBB in native byte order, which is AV_PIX_FMT_RGB32.
   s.Scaler = video.sws_getContext(width_, height_, AV_PIX_FMT_RGB32, width_, height_, e.pix_fmt, SWS_POINT, nullptr,
                                   nullptr, nullptr);
   if (s.Scaler == nullptr) return fail(kFormatError);
@@ -244,7 +244,7 @@ int64_t FreeDiskSpace(const std::string& path) {
   return int64_t(fs.f_bavail) * int64_t(fs.f_frsize);
 }
 
-int64_t TAVIRecorder::RoomNeededForNextFrame() const {
+int64_t AviRecorder::RoomNeededForNextFrame() const {
   // Room for three times the frame's raw 32-bit pixels, or twice the largest
   // frame so far: well above what any encoder offered here writes, even at
   // the highest quality on noise. The index takes 16 bytes a frame, written
@@ -255,49 +255,49 @@ int64_t TAVIRecorder::RoomNeededForNextFrame() const {
   return frame + index + kFinishMargin;
 }
 
-void TAVIRecorder::AddFrame(const TBitmap32& source) {
-  if (!IsOpen()) throw TAVIError(kAddFrameError);
-  TState& s = *state_;
+void AviRecorder::AddFrame(const Bitmap32& source) {
+  if (!IsOpen()) throw AviError(kAddFrameError);
+  RecorderState& s = *state_;
   const VideoLibrary& video = s.video;
   // Stop while the movie can still be finished: a file cut off in the middle
   // of a frame has no index, and no player opens it.
   if (FreeSpace) {
     const int64_t free = FreeSpace(s.Path);
-    if (free >= 0 && free < RoomNeededForNextFrame()) throw TAVIDiskFull(kDiskFullError);
+    if (free >= 0 && free < RoomNeededForNextFrame()) throw AviDiskFull(kDiskFullError);
   }
   const int32_t cw = std::min(width_, source.Width());
   const int32_t ch = std::min(height_, source.Height());
   for (int32_t y = 0; y < height_; ++y) {
-    TColor32* row = s.Pixels.data() + size_t(y) * size_t(width_);
+    ArgbColor* row = s.Pixels.data() + size_t(y) * size_t(width_);
     int32_t x = 0;
     if (y < ch && cw > 0) {
-      std::memcpy(row, source.ScanLine(y), size_t(cw) * sizeof(TColor32));
+      std::memcpy(row, source.ScanLine(y), size_t(cw) * sizeof(ArgbColor));
       x = cw;
     }
     std::fill(row + x, row + width_, 0xFF000000u);
   }
-  if (video.av_frame_make_writable(s.Frame) < 0) throw TAVIError(kAddFrameError);
+  if (video.av_frame_make_writable(s.Frame) < 0) throw AviError(kAddFrameError);
   const uint8_t* planes[1] = {reinterpret_cast<const uint8_t*>(s.Pixels.data())};
   const int strides[1] = {width_ * 4};
   if (video.sws_scale(s.Scaler, planes, strides, 0, height_, s.Frame->data, s.Frame->linesize) != height_)
-    throw TAVIError(kAddFrameError);
+    throw AviError(kAddFrameError);
   s.Frame->pts = frameIndex_;
   s.Frame->quality = s.Encoder->global_quality;
-  if (video.avcodec_send_frame(s.Encoder, s.Frame) < 0 || !s.WritePackets()) throw TAVIError(kAddFrameError);
+  if (video.avcodec_send_frame(s.Encoder, s.Frame) < 0 || !s.WritePackets()) throw AviError(kAddFrameError);
   // Each frame goes to the disk at once, so that the free space asked for
   // before the next one is the true one and a write error shows now.
   video.avio_flush(s.Format->pb);
-  if (s.Format->pb->error < 0) throw TAVIError(kAddFrameError);
+  if (s.Format->pb->error < 0) throw AviError(kAddFrameError);
   ++frameIndex_;
 }
 
-bool TAVIRecorder::CloseAVI(bool deleteFile) {
-  if (!IsOpen()) throw TAVIError(kCloseError);
+bool AviRecorder::CloseAVI(bool deleteFile) {
+  if (!IsOpen()) throw AviError(kCloseError);
   return Finish(deleteFile);
 }
 
-bool TAVIRecorder::Finish(bool deleteFile) {
-  std::unique_ptr<TState> s = std::move(state_);
+bool AviRecorder::Finish(bool deleteFile) {
+  std::unique_ptr<RecorderState> s = std::move(state_);
   const VideoLibrary& video = s->video;
   // Frames still inside the encoder, then the index: a failure here (a full
   // disk) still closes and frees everything, and is reported.

@@ -3,7 +3,7 @@
 // through a callback.
 //
 // Errors: CreateAVI answers false and leaves its reason in LastError();
-// AddFrame and CloseAVI throw TAVIError. A failed CreateAVI leaves no file of
+// AddFrame and CloseAVI throw AviError. A failed CreateAVI leaves no file of
 // its own making behind. An open file is always finished (trailer written,
 // everything freed) by CloseAVI or, failing that, by the destructor.
 #pragma once
@@ -20,30 +20,30 @@
 
 namespace plumavo {
 
-enum class TAVICompressor { acDefault, acShowDialog };
+enum class AviCompressor { acDefault, acShowDialog };
 
 // Frame sizes are rounded down to a multiple of 1, 2, 4 or 8 pixels.
-enum class TAVISizeRestriction { srNoRestriction, srForceBlock2x2, srForceBlock4x4, srForceBlock8x8 };
+enum class AviSizeRestriction { srNoRestriction, srForceBlock2x2, srForceBlock4x4, srForceBlock8x8 };
 
-int32_t RestrictSize(int32_t size, TAVISizeRestriction r);
+int32_t RestrictSize(int32_t size, AviSizeRestriction r);
 
-class TAVIError : public std::runtime_error {
+class AviError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // AddFrame's refusal while there is still room to finish the movie: the file
 // is closed with CloseAVI as usual and stays playable.
-class TAVIDiskFull : public TAVIError {
+class AviDiskFull : public AviError {
  public:
-  using TAVIError::TAVIError;
+  using AviError::AviError;
 };
 
 // Bytes free for this user on the file system holding path (-1 unknown).
 int64_t FreeDiskSpace(const std::string& path);
 
 // An encoder the AVI container can carry: libavcodec's name and a caption.
-struct TAVICodecInfo {
+struct AviCodecInfo {
   std::string Name;
   std::string Caption;
   // Whether the compressor quality changes what this encoder writes. Microsoft
@@ -56,14 +56,14 @@ inline constexpr const char* kDefaultAVICodec = "msvideo1";
 
 // The encoders offered for AVI files that this libavcodec actually has,
 // Microsoft Video 1 first.
-std::vector<TAVICodecInfo> AvailableAVICodecs();
+std::vector<AviCodecInfo> AvailableAVICodecs();
 
-class TAVIRecorder {
+class AviRecorder {
  public:
-  TAVIRecorder();
-  ~TAVIRecorder();
-  TAVIRecorder(const TAVIRecorder&) = delete;
-  TAVIRecorder& operator=(const TAVIRecorder&) = delete;
+  AviRecorder();
+  ~AviRecorder();
+  AviRecorder(const AviRecorder&) = delete;
+  AviRecorder& operator=(const AviRecorder&) = delete;
 
   // Frame size. A new value is stored rounded by SizeRestriction; values
   // <= 0 and any change while a file is open are ignored.
@@ -71,14 +71,14 @@ class TAVIRecorder {
   int32_t Height() const { return height_; }
   void SetWidth(int32_t w);
   void SetHeight(int32_t h);
-  TAVISizeRestriction SizeRestriction() const { return restriction_; }
+  AviSizeRestriction SizeRestriction() const { return restriction_; }
   // Re-rounds the stored width and height.
-  void SetSizeRestriction(TAVISizeRestriction r);
+  void SetSizeRestriction(AviSizeRestriction r);
 
   // Path of the file to create, in the file system's encoding. It must be
   // set: the recorder asks for no name itself.
   std::string Filename;
-  TAVICompressor Compressor = TAVICompressor::acShowDialog;
+  AviCompressor Compressor = AviCompressor::acShowDialog;
   // Asked for the encoder when Compressor is acShowDialog: an encoder name,
   // or nullopt when the user cancelled (then the default encoder is used).
   // Without a callback the default encoder is used.
@@ -103,10 +103,10 @@ class TAVIRecorder {
   // compressor quality 0..10000 (clamped). Key frames come once a second.
   [[nodiscard]] bool CreateAVI(int32_t frameRate, int32_t quality);
   // Appends the top-left Width x Height pixels of source as the next frame;
-  // whatever the source does not cover is black. Throws TAVIDiskFull, before
+  // whatever the source does not cover is black. Throws AviDiskFull, before
   // writing anything, when the disk has no room for this frame and the end
   // of the file; "Add Frame Error" for any other failure.
-  void AddFrame(const TBitmap32& source);
+  void AddFrame(const Bitmap32& source);
   // Finishes the file, frees the encoder and deletes the file if asked.
   // True when the movie was finished completely (its last frames, index and
   // headers written); false when that failed, and the file may not play.
@@ -114,15 +114,15 @@ class TAVIRecorder {
   [[nodiscard]] bool CloseAVI(bool deleteFile);
 
  private:
-  struct TState;
+  struct RecorderState;
   [[nodiscard]] bool Finish(bool deleteFile);
 
   int32_t width_ = 320;
   int32_t height_ = 200;
-  TAVISizeRestriction restriction_ = TAVISizeRestriction::srForceBlock8x8;
+  AviSizeRestriction restriction_ = AviSizeRestriction::srForceBlock8x8;
   int32_t frameIndex_ = 0;
   std::string lastError_;
-  std::unique_ptr<TState> state_;
+  std::unique_ptr<RecorderState> state_;
 };
 
 }  // namespace plumavo

@@ -102,14 +102,14 @@ std::string DecoderPath() {
   return beside;
 }
 
-const char* DecodeStatusText(TDecodeStatus status) {
+const char* DecodeStatusText(DecodeStatus status) {
   switch (status) {
-    case TDecodeStatus::Ok: return "decoded";
-    case TDecodeStatus::Refused: return "the file is not a picture that can be read";
-    case TDecodeStatus::Crashed: return "the image decoder crashed on the file";
-    case TDecodeStatus::TimedOut: return "the image decoder took too long and was stopped";
-    case TDecodeStatus::NoDecoder: return "the image decoder (plumavo-decode) could not be started";
-    case TDecodeStatus::BadReply: return "the image decoder gave no usable answer";
+    case DecodeStatus::Ok: return "decoded";
+    case DecodeStatus::Refused: return "the file is not a picture that can be read";
+    case DecodeStatus::Crashed: return "the image decoder crashed on the file";
+    case DecodeStatus::TimedOut: return "the image decoder took too long and was stopped";
+    case DecodeStatus::NoDecoder: return "the image decoder (plumavo-decode) could not be started";
+    case DecodeStatus::BadReply: return "the image decoder gave no usable answer";
   }
   return "unknown";
 }
@@ -118,14 +118,14 @@ namespace {
 
 // A running decoder: whatever happens to the parent while it reads, the
 // pipe is closed and the child killed and waited for, never left behind.
-struct TChild {
+struct DecoderChild {
   pid_t Pid = -1;
   int Out = -1;
-  TChild() = default;
-  TChild(const TChild&) = delete;
-  TChild& operator=(const TChild&) = delete;
-  TChild(TChild&& o) noexcept : Pid(std::exchange(o.Pid, -1)), Out(std::exchange(o.Out, -1)) {}
-  ~TChild() {
+  DecoderChild() = default;
+  DecoderChild(const DecoderChild&) = delete;
+  DecoderChild& operator=(const DecoderChild&) = delete;
+  DecoderChild(DecoderChild&& o) noexcept : Pid(std::exchange(o.Pid, -1)), Out(std::exchange(o.Out, -1)) {}
+  ~DecoderChild() {
     if (Out >= 0) ::close(Out);
     if (Pid > 0) {
       ::kill(Pid, SIGKILL);
@@ -136,7 +136,7 @@ struct TChild {
   }
 };
 
-TChild StartDecoder(const std::vector<std::string>& files, size_t first, const TDecodeLimits& limits) {
+DecoderChild StartDecoder(const std::vector<std::string>& files, size_t first, const DecodeLimits& limits) {
   const std::string decoder = DecoderPath();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
@@ -166,7 +166,7 @@ TChild StartDecoder(const std::vector<std::string>& files, size_t first, const T
   posix_spawnattr_setsigdefault(&attributes, &all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  TChild child;
+  DecoderChild child;
   pid_t pid = -1;
   const int spawned = ::posix_spawn(&pid, decoder.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
@@ -181,50 +181,50 @@ TChild StartDecoder(const std::vector<std::string>& files, size_t first, const T
   return child;
 }
 
-enum class TReply { Picture, Refused, Broken, Lied };
+enum class DecoderReply { Picture, Refused, Broken, Lied };
 
 // One reply: a picture (its size checked here again, so a decoder that lost
 // its mind cannot make this process allocate for it), a refusal, nothing
 // usable before the stream ended or the deadline passed (Broken), or a reply
 // that makes no sense (Lied).
-TReply ReadReply(int fd, Clock::time_point deadline, TBitmap32& picture, bool& timedOut) {
+DecoderReply ReadReply(int fd, Clock::time_point deadline, Bitmap32& picture, bool& timedOut) {
   std::array<uint8_t, kHeaderBytes> header{};
-  if (!ReadAll(fd, header.data(), header.size(), deadline, timedOut)) return TReply::Broken;
-  if (std::memcmp(header.data(), kMagic.data(), 4) != 0) return TReply::Lied;
+  if (!ReadAll(fd, header.data(), header.size(), deadline, timedOut)) return DecoderReply::Broken;
+  if (std::memcmp(header.data(), kMagic.data(), 4) != 0) return DecoderReply::Lied;
   const uint32_t reply = GetU32(header.data() + 4);
-  if (reply == kReplyRefused) return TReply::Refused;
+  if (reply == kReplyRefused) return DecoderReply::Refused;
   const uint32_t width = GetU32(header.data() + 8), height = GetU32(header.data() + 12);
-  if (reply != kReplyPicture || !DecodedSizeAcceptable(width, height)) return TReply::Lied;
+  if (reply != kReplyPicture || !DecodedSizeAcceptable(width, height)) return DecoderReply::Lied;
   // Straight into the picture: the caller drops it unless the reply is whole.
   picture.SetSize(int32_t(width), int32_t(height));
   if (!ReadAll(fd, reinterpret_cast<uint8_t*>(picture.Bits()), size_t(width) * height * 4, deadline, timedOut))
-    return TReply::Broken;
+    return DecoderReply::Broken;
   picture.Changed();
-  return TReply::Picture;
+  return DecoderReply::Picture;
 }
 
 }  // namespace
 
-std::vector<TDecodeStatus> DecodeImageFilesIsolated(const std::vector<std::string>& files,
-                                                    std::vector<TBitmap32>& targets, const TDecodeLimits& limits) {
-  std::vector<TDecodeStatus> statuses(files.size(), TDecodeStatus::NoDecoder);
+std::vector<DecodeStatus> DecodeImageFilesIsolated(const std::vector<std::string>& files,
+                                                   std::vector<Bitmap32>& targets, const DecodeLimits& limits) {
+  std::vector<DecodeStatus> statuses(files.size(), DecodeStatus::NoDecoder);
   targets.resize(files.size());
   const auto wall = std::chrono::milliseconds(std::max(1, limits.WallClockMs));
   size_t next = 0;
   while (next < files.size()) {
-    TChild child = StartDecoder(files, next, limits);
+    DecoderChild child = StartDecoder(files, next, limits);
     if (child.Pid < 0) break;  // the rest stay NoDecoder
     size_t i = next;
     bool timedOut = false;
-    TReply reply = TReply::Picture;
+    DecoderReply reply = DecoderReply::Picture;
     for (; i < files.size(); ++i) {
-      TBitmap32 picture;
+      Bitmap32 picture;
       reply = ReadReply(child.Out, Clock::now() + wall, picture, timedOut);
-      if (reply == TReply::Picture) {
-        statuses[i] = TDecodeStatus::Ok;
+      if (reply == DecoderReply::Picture) {
+        statuses[i] = DecodeStatus::Ok;
         targets[i] = std::move(picture);
-      } else if (reply == TReply::Refused) {
-        statuses[i] = TDecodeStatus::Refused;
+      } else if (reply == DecoderReply::Refused) {
+        statuses[i] = DecodeStatus::Refused;
       } else {
         break;
       }
@@ -232,32 +232,30 @@ std::vector<TDecodeStatus> DecodeImageFilesIsolated(const std::vector<std::strin
     ::close(std::exchange(child.Out, -1));
     // A decoder that lied is stopped at once; one that broke off is given
     // the rest of its time to say how it ended.
-    if (reply == TReply::Lied) ::kill(child.Pid, SIGKILL);
+    if (reply == DecoderReply::Lied) ::kill(child.Pid, SIGKILL);
     const std::optional<int> status =
         Reap(child.Pid, Clock::now() + (timedOut ? std::chrono::milliseconds(0) : wall), timedOut);
     child.Pid = -1;  // waited for
     if (i == files.size()) break;
-    if (reply == TReply::Lied) {
-      statuses[i] = TDecodeStatus::BadReply;
+    if (reply == DecoderReply::Lied) {
+      statuses[i] = DecodeStatus::BadReply;
     } else if (timedOut) {
-      statuses[i] = TDecodeStatus::TimedOut;
+      statuses[i] = DecodeStatus::TimedOut;
     } else if (status && WIFEXITED(*status)) {
       const int code = WEXITSTATUS(*status);
-      statuses[i] = code == 127 ? TDecodeStatus::NoDecoder
-                    : code == 0 ? TDecodeStatus::BadReply
-                                : TDecodeStatus::Crashed;
+      statuses[i] = code == 127 ? DecodeStatus::NoDecoder : code == 0 ? DecodeStatus::BadReply : DecodeStatus::Crashed;
     } else {
-      statuses[i] = TDecodeStatus::Crashed;
+      statuses[i] = DecodeStatus::Crashed;
     }
     next = i + 1;  // the files after the one that broke the decoder get a new one
   }
   return statuses;
 }
 
-TDecodeStatus DecodeImageFileIsolated(TBitmap32& target, const std::string& fileName, const TDecodeLimits& limits) {
-  std::vector<TBitmap32> pictures;
-  const TDecodeStatus status = DecodeImageFilesIsolated({fileName}, pictures, limits)[0];
-  if (status == TDecodeStatus::Ok) {
+DecodeStatus DecodeImageFileIsolated(Bitmap32& target, const std::string& fileName, const DecodeLimits& limits) {
+  std::vector<Bitmap32> pictures;
+  const DecodeStatus status = DecodeImageFilesIsolated({fileName}, pictures, limits)[0];
+  if (status == DecodeStatus::Ok) {
     // The caller's bitmap keeps its drawing properties; only the pixels change.
     target.SetSize(pictures[0].Width(), pictures[0].Height());
     std::copy(pictures[0].Bits(), pictures[0].Bits() + size_t(pictures[0].Width()) * pictures[0].Height(),
@@ -294,12 +292,12 @@ void LimitThisProcess(int32_t cpuSeconds, int64_t addressSpaceBytes) {
 #endif
 }
 
-int RunDecoderChild(const std::vector<std::string>& files, const TDecodeLimits& limits, int out) {
+int RunDecoderChild(const std::vector<std::string>& files, const DecodeLimits& limits, int out) {
   for (const std::string& fileName : files) {
     LimitThisProcess(limits.CpuSeconds, limits.AddressSpaceBytes);
     std::array<uint8_t, kHeaderBytes> header{};
     std::memcpy(header.data(), kMagic.data(), 4);
-    TBitmap32 picture;
+    Bitmap32 picture;
     if (!LoadImageFile(picture, fileName, 0) || !DecodedSizeAcceptable(picture.Width(), picture.Height())) {
       PutU32(header.data() + 4, kReplyRefused);
       if (!WriteAllBytes(out, header.data(), header.size())) return 2;

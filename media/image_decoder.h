@@ -19,7 +19,7 @@
 
 namespace plumavo {
 
-enum class TDecodeStatus : uint8_t {
+enum class DecodeStatus : uint8_t {
   Ok,
   Refused,    // the decoder read the file and said no (unknown, damaged, wrong size)
   Crashed,    // the decoder died, ran out of memory or CPU time
@@ -28,7 +28,7 @@ enum class TDecodeStatus : uint8_t {
   BadReply,   // the decoder answered with something other than a picture
 };
 
-struct TDecodeLimits {
+struct DecodeLimits {
   int32_t WallClockMs = 5000;
   int32_t CpuSeconds = 4;
   int64_t AddressSpaceBytes = int64_t(1) << 30;
@@ -41,19 +41,19 @@ bool DecodedSizeAcceptable(int64_t width, int64_t height);
 // Decodes fileName in a plumavo-decode child. On Ok, target holds the picture
 // (opaque 32-bit pixels, its drawing properties kept); otherwise target is
 // unchanged. Never throws.
-[[nodiscard]] TDecodeStatus DecodeImageFileIsolated(TBitmap32& target, const std::string& fileName,
-                                                    const TDecodeLimits& limits = {});
+[[nodiscard]] DecodeStatus DecodeImageFileIsolated(Bitmap32& target, const std::string& fileName,
+                                                   const DecodeLimits& limits = {});
 
 // Decodes several files with one child, in order: much cheaper than a child
 // each. The wall-clock limit holds per file; a file that crashes the decoder
 // or runs out of time costs only itself, the files after it get a new child.
 // targets[i] holds file i's picture when its status is Ok.
-[[nodiscard]] std::vector<TDecodeStatus> DecodeImageFilesIsolated(const std::vector<std::string>& files,
-                                                                  std::vector<TBitmap32>& targets,
-                                                                  const TDecodeLimits& limits = {});
+[[nodiscard]] std::vector<DecodeStatus> DecodeImageFilesIsolated(const std::vector<std::string>& files,
+                                                                 std::vector<Bitmap32>& targets,
+                                                                 const DecodeLimits& limits = {});
 
 // Words for a log line or the command line ("the decoder crashed").
-const char* DecodeStatusText(TDecodeStatus status);
+const char* DecodeStatusText(DecodeStatus status);
 
 // Where the decoder program is looked for: $PLUMAVO_DECODER when set, else
 // plumavo-decode in the folder of the running executable, else in
@@ -69,6 +69,6 @@ void LimitThisProcess(int32_t cpuSeconds, int64_t addressSpaceBytes);
 // process, decodes the files in order and writes one reply for each to the
 // file descriptor out. Returns the process exit code (0, or 2 when a reply
 // could not be written).
-int RunDecoderChild(const std::vector<std::string>& files, const TDecodeLimits& limits, int out);
+int RunDecoderChild(const std::vector<std::string>& files, const DecodeLimits& limits, int out);
 
 }  // namespace plumavo

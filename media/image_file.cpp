@@ -116,7 +116,7 @@ DibPtr To32Bits(const ImageLibrary& fi, FIBITMAP* dib) {
   return converted;
 }
 
-bool LoadUnguarded(TBitmap32& target, const std::string& fileName, int32_t flags) {
+bool LoadUnguarded(Bitmap32& target, const std::string& fileName, int32_t flags) {
   const ImageLibrary* loaded = LoadImageLibrary();
   if (loaded == nullptr) return false;  // the reason is in the log
   const ImageLibrary& fi = *loaded;
@@ -140,11 +140,11 @@ bool LoadUnguarded(TBitmap32& target, const std::string& fileName, int32_t flags
   const auto w = int32_t(size.Width), h = int32_t(size.Height);
   target.SetSize(w, h);
   // FreeImage keeps rows bottom-up; its 32-bit pixels are B, G, R, A bytes,
-  // which on a little-endian machine is the 0xAARRGGBB of TColor32. Alpha
+  // which on a little-endian machine is the 0xAARRGGBB of ArgbColor. Alpha
   // is dropped: the picture is always opaque.
   for (int32_t y = 0; y < h; ++y) {
     const BYTE* src = fi.FreeImage_GetScanLine(rgba.get(), h - 1 - y);
-    TColor32* dst = target.ScanLine(y);
+    ArgbColor* dst = target.ScanLine(y);
     for (int32_t x = 0; x < w; ++x, src += 4)
       dst[x] = Color32(src[FI_RGBA_RED], src[FI_RGBA_GREEN], src[FI_RGBA_BLUE], 255);
   }
@@ -160,13 +160,13 @@ bool StoresPalettes(FREE_IMAGE_FORMAT fif) {
 // libpng, which the program has for project files anyway: loading the image
 // library with its twenty-odd codecs takes longer than rendering and writing a
 // small picture. The file holds the same 24-bit pixels.
-bool SavePng(const TBitmap32& source, const std::string& fileName) {
+bool SavePng(const Bitmap32& source, const std::string& fileName) {
   std::vector<uint8_t> bytes;
   if (!EncodePngRgb(source, bytes)) return false;
-  return WriteFileAtomically(fileName, bytes.data(), bytes.size()) == TWriteResult::Written;
+  return WriteFileAtomically(fileName, bytes.data(), bytes.size()) == WriteResult::Written;
 }
 
-bool SaveUnguarded(const TBitmap32& source, const std::string& fileName, const std::string& formatName, int32_t flags) {
+bool SaveUnguarded(const Bitmap32& source, const std::string& fileName, const std::string& formatName, int32_t flags) {
   if (source.Empty()) return false;
   if (flags != kSaveQuantize && LowerExtension(formatName.empty() ? fileName : formatName) == "png")
     return SavePng(source, fileName);
@@ -182,7 +182,7 @@ bool SaveUnguarded(const TBitmap32& source, const std::string& fileName, const s
   if (!dib) return false;
   for (int32_t y = 0; y < h; ++y) {
     BYTE* dst = fi.FreeImage_GetScanLine(dib.get(), h - 1 - y);
-    const TColor32* src = source.ScanLine(y);
+    const ArgbColor* src = source.ScanLine(y);
     for (int32_t x = 0; x < w; ++x, dst += 4) {
       dst[FI_RGBA_RED] = RedComponent(src[x]);
       dst[FI_RGBA_GREEN] = GreenComponent(src[x]);
@@ -225,7 +225,7 @@ bool SaveUnguarded(const TBitmap32& source, const std::string& fileName, const s
   BYTE* bytes = nullptr;
   DWORD size = 0;
   if (!fi.FreeImage_AcquireMemory(memory.get(), &bytes, &size) || bytes == nullptr || size == 0) return false;
-  return WriteFileAtomically(fileName, bytes, size) == TWriteResult::Written;
+  return WriteFileAtomically(fileName, bytes, size) == WriteResult::Written;
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-bool LoadImageFile(TBitmap32& target, const std::string& fileName, int32_t flags) {
+bool LoadImageFile(Bitmap32& target, const std::string& fileName, int32_t flags) {
   // The boundary of a file read: whatever the file does to the decoder, the
   // caller hears "not loaded" and tells the user.
   try {
@@ -250,7 +250,7 @@ bool LoadImageFile(TBitmap32& target, const std::string& fileName, int32_t flags
   }
 }
 
-bool SaveImageFile(const TBitmap32& source, const std::string& fileName, int32_t flags) {
+bool SaveImageFile(const Bitmap32& source, const std::string& fileName, int32_t flags) {
   try {
     return SaveUnguarded(source, fileName, {}, flags);
   } catch (const std::exception& e) {
@@ -259,8 +259,7 @@ bool SaveImageFile(const TBitmap32& source, const std::string& fileName, int32_t
   }
 }
 
-bool SaveImageFileAs(const TBitmap32& source, const std::string& fileName, const std::string& extension,
-                     int32_t flags) {
+bool SaveImageFileAs(const Bitmap32& source, const std::string& fileName, const std::string& extension, int32_t flags) {
   try {
     return SaveUnguarded(source, fileName, "x." + extension, flags);
   } catch (const std::exception& e) {

@@ -45,12 +45,12 @@ class BufferedFile {
     return ok;
   }
   // The reason a failed write gives, for the user.
-  static std::string WriteFailure(TWriteResult r) {
+  static std::string WriteFailure(WriteResult r) {
     switch (r) {
-      case TWriteResult::Written: return {};
-      case TWriteResult::CannotCreate: return "The file cannot be created there.";
-      case TWriteResult::CannotWrite: return "The file could not be written (is the disk full?).";
-      case TWriteResult::CannotReplace: return "The finished file could not take its name.";
+      case WriteResult::Written: return {};
+      case WriteResult::CannotCreate: return "The file cannot be created there.";
+      case WriteResult::CannotWrite: return "The file could not be written (is the disk full?).";
+      case WriteResult::CannotReplace: return "The finished file could not take its name.";
     }
     return "The file could not be written.";
   }
@@ -61,9 +61,9 @@ class BufferedFile {
 };
 
 // A row of 0xAARRGGBB pixels as red, green and blue bytes.
-void ToRgb(const TColor32* row, int32_t width, uint8_t* out) {
+void ToRgb(const ArgbColor* row, int32_t width, uint8_t* out) {
   for (int32_t x = 0; x < width; ++x, out += 3) {
-    const TColor32 c = row[x];
+    const ArgbColor c = row[x];
     out[0] = RedComponent(c);
     out[1] = GreenComponent(c);
     out[2] = BlueComponent(c);
@@ -94,7 +94,7 @@ class PngStream final : public ImageStreamWriter {
 
   bool Started() const { return started_; }
 
-  bool WriteRows(const TColor32* rows, ptrdiff_t stride, int32_t n) override {
+  bool WriteRows(const ArgbColor* rows, ptrdiff_t stride, int32_t n) override {
     if (!started_ || !Error().empty()) return false;
     // libpng reports errors by jumping back here; nothing between holds a
     // resource of its own.
@@ -111,8 +111,8 @@ class PngStream final : public ImageStreamWriter {
     if (setjmp(png_jmpbuf(png_)) != 0) return Failed(message_);  // NOLINT(cert-err52-cpp)
     png_write_end(png_, info_);
     if (!out_.Flush()) return Failed(BufferedFile::WriteFailure(out_.File().Failure()));
-    const TWriteResult r = out_.File().Commit();
-    return r == TWriteResult::Written || Failed(BufferedFile::WriteFailure(r));
+    const WriteResult r = out_.File().Commit();
+    return r == WriteResult::Written || Failed(BufferedFile::WriteFailure(r));
   }
 
  private:
@@ -228,7 +228,7 @@ class TiffStream final : public ImageStreamWriter {
   TiffStream(const TiffStream&) = delete;
   TiffStream& operator=(const TiffStream&) = delete;
 
-  bool WriteRows(const TColor32* rows, ptrdiff_t stride, int32_t n) override {
+  bool WriteRows(const ArgbColor* rows, ptrdiff_t stride, int32_t n) override {
     if (tiff_ == nullptr || !Error().empty()) return false;
     for (int32_t r = 0; r < n; ++r, ++row_index_) {
       ToRgb(rows + r * stride, Width(), row_.data());
@@ -244,8 +244,8 @@ class TiffStream final : public ImageStreamWriter {
     lib_.TIFFClose(tiff_);
     tiff_ = nullptr;
     if (!file_.Ok()) return Failed(WriteError());
-    const TWriteResult r = file_.Commit();
-    return r == TWriteResult::Written || Failed(BufferedFile::WriteFailure(r));
+    const WriteResult r = file_.Commit();
+    return r == WriteResult::Written || Failed(BufferedFile::WriteFailure(r));
   }
 
  private:
@@ -357,7 +357,7 @@ class JpegStream final : public ImageStreamWriter {
   JpegStream(const JpegStream&) = delete;
   JpegStream& operator=(const JpegStream&) = delete;
 
-  bool WriteRows(const TColor32* rows, ptrdiff_t stride, int32_t n) override {
+  bool WriteRows(const ArgbColor* rows, ptrdiff_t stride, int32_t n) override {
     if (!started_ || !Error().empty()) return false;
     if (setjmp(errors_.jump) != 0) return Failed(errors_.message);  // NOLINT(cert-err52-cpp)
     for (int32_t r = 0; r < n; ++r) {
@@ -373,8 +373,8 @@ class JpegStream final : public ImageStreamWriter {
     if (setjmp(errors_.jump) != 0) return Failed(errors_.message);  // NOLINT(cert-err52-cpp)
     lib_.jpeg_finish_compress(&info_);
     if (!out_.Flush()) return Failed(BufferedFile::WriteFailure(out_.File().Failure()));
-    const TWriteResult r = out_.File().Commit();
-    return r == TWriteResult::Written || Failed(BufferedFile::WriteFailure(r));
+    const WriteResult r = out_.File().Commit();
+    return r == WriteResult::Written || Failed(BufferedFile::WriteFailure(r));
   }
 
  private:
@@ -465,7 +465,7 @@ class PpmStream final : public ImageStreamWriter {
     if (!out_.File().Ok() || !out_.Put(header.data(), header.size()))
       Failed(BufferedFile::WriteFailure(out_.File().Failure()));
   }
-  bool WriteRows(const TColor32* rows, ptrdiff_t stride, int32_t n) override {
+  bool WriteRows(const ArgbColor* rows, ptrdiff_t stride, int32_t n) override {
     if (!Error().empty()) return false;
     for (int32_t r = 0; r < n; ++r) {
       ToRgb(rows + r * stride, Width(), row_.data());
@@ -476,8 +476,8 @@ class PpmStream final : public ImageStreamWriter {
   bool Finish() override {
     if (!Error().empty()) return false;
     if (!out_.Flush()) return Failed(BufferedFile::WriteFailure(out_.File().Failure()));
-    const TWriteResult r = out_.File().Commit();
-    return r == TWriteResult::Written || Failed(BufferedFile::WriteFailure(r));
+    const WriteResult r = out_.File().Commit();
+    return r == WriteResult::Written || Failed(BufferedFile::WriteFailure(r));
   }
 
  private:

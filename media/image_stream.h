@@ -41,7 +41,7 @@ class ImageStreamWriter {
   virtual ~ImageStreamWriter() = default;
   // The next n rows, top to bottom: n rows of Width() pixels from `rows` on,
   // `stride` pixels apart. Alpha is not written.
-  [[nodiscard]] virtual bool WriteRows(const TColor32* rows, ptrdiff_t stride, int32_t n) = 0;
+  [[nodiscard]] virtual bool WriteRows(const ArgbColor* rows, ptrdiff_t stride, int32_t n) = 0;
   // After the last row: finishes the file and gives it its name.
   [[nodiscard]] virtual bool Finish() = 0;
   // Why the last call failed.

@@ -107,7 +107,7 @@ using Graph = std::unique_ptr<zimg_filter_graph, GraphDeleter>;
 
 }  // namespace
 
-bool ResampleImage(const TBitmap32& source, int32_t width, int32_t height, ResampleAlpha alpha, TBitmap32& out,
+bool ResampleImage(const Bitmap32& source, int32_t width, int32_t height, ResampleAlpha alpha, Bitmap32& out,
                    std::string* why, ResampleCode code) {
   std::string reason;
   const ZimgLibrary* z = LoadZimg(&reason);
@@ -140,7 +140,7 @@ bool ResampleImage(const TBitmap32& source, int32_t width, int32_t height, Resam
     dst.plane[p] = {outPlanes + size_t(p) * outStride * size_t(height), ptrdiff_t(outStride), ZIMG_BUFFER_MAX};
   }
   for (int32_t y = 0; y < source.Height(); ++y) {
-    const TColor32* row = source.ScanLine(y);
+    const ArgbColor* row = source.ScanLine(y);
     for (int p = 0; p < planes; ++p) {
       auto* plane = static_cast<uint8_t*>(const_cast<void*>(src.plane[p].data)) + size_t(y) * inStride;
       const int shift = p == 3 ? 24 : 16 - 8 * p;  // red, green, blue, alpha
@@ -150,9 +150,9 @@ bool ResampleImage(const TBitmap32& source, int32_t width, int32_t height, Resam
   if (z->zimg_filter_graph_process(graph.get(), &src, &dst, tmp, nullptr, nullptr, nullptr, nullptr) !=
       ZIMG_ERROR_SUCCESS)
     return fail(LastError(*z));
-  TBitmap32 result(width, height);
+  Bitmap32 result(width, height);
   for (int32_t y = 0; y < height; ++y) {
-    TColor32* row = result.ScanLine(y);
+    ArgbColor* row = result.ScanLine(y);
     const auto plane = [&](int p) { return static_cast<const uint8_t*>(dst.plane[p].data) + size_t(y) * outStride; };
     const uint8_t *r = plane(0), *g = plane(1), *b = plane(2), *a = withAlpha ? plane(3) : nullptr;
     for (int32_t x = 0; x < width; ++x) row[x] = Color32(r[x], g[x], b[x], a != nullptr ? a[x] : 255);
@@ -179,7 +179,7 @@ size_t ResampledRows::Bytes(int32_t sourceWidth, int32_t sourceHeight, int32_t w
   return source + size_t(width) * (kRingRows * 4 + 64 * 3) + (size_t{1} << 20);
 }
 
-ResampledRows::ResampledRows(const TBitmap32& source, int32_t width, int32_t height, bool repeat)
+ResampledRows::ResampledRows(const Bitmap32& source, int32_t width, int32_t height, bool repeat)
     : width_(width), height_(height), repeat_(repeat) {
   sourceWidth_ = source.Width();
   sourceHeight_ = source.Height();
@@ -196,7 +196,7 @@ ResampledRows::ResampledRows(const TBitmap32& source, int32_t width, int32_t hei
   ring_.resize(size_t(kRingRows) * size_t(width));
   for (int32_t y = 0; y < h; ++y) {
     const int32_t sy = ((y - margin_) % sourceHeight_ + sourceHeight_) % sourceHeight_;
-    const TColor32* row = source.ScanLine(sy);
+    const ArgbColor* row = source.ScanLine(sy);
     for (int p = 0; p < 3; ++p) {
       void* base = planes_.data();
       size_t space = planes_.size();
@@ -299,7 +299,7 @@ int ResampledRows::OnRow(void* user, unsigned i, unsigned left, unsigned right) 
   self.changed_.wait(lock, [&] { return self.stop_ || row - self.released_ < kRingRows; });
   if (self.stop_) return 1;
   lock.unlock();
-  TColor32* out = self.ring_.data() + size_t(row % kRingRows) * size_t(self.width_);
+  ArgbColor* out = self.ring_.data() + size_t(row % kRingRows) * size_t(self.width_);
   const auto plane = [&](int p) {
     return static_cast<const uint8_t*>(dst.plane[p].data) + size_t(i & dst.plane[p].mask) * size_t(dst.plane[p].stride);
   };
@@ -314,7 +314,7 @@ int ResampledRows::OnRow(void* user, unsigned i, unsigned left, unsigned right) 
   return 0;
 }
 
-bool ResampledRows::Read(int64_t y, int32_t n, TColor32* out, ptrdiff_t stride) {
+bool ResampledRows::Read(int64_t y, int32_t n, ArgbColor* out, ptrdiff_t stride) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (y < released_) {
     if (error_.empty()) error_ = "The picture's rows were asked for out of order.";

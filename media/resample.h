@@ -26,8 +26,8 @@ enum class ResampleCode : uint8_t { Best, Plain };
 
 // source resampled to width x height, whole. False, with the reason in *why
 // and out unchanged, when zimg cannot be loaded or refuses.
-[[nodiscard]] bool ResampleImage(const TBitmap32& source, int32_t width, int32_t height, ResampleAlpha alpha,
-                                 TBitmap32& out, std::string* why = nullptr, ResampleCode code = ResampleCode::Best);
+[[nodiscard]] bool ResampleImage(const Bitmap32& source, int32_t width, int32_t height, ResampleAlpha alpha,
+                                 Bitmap32& out, std::string* why = nullptr, ResampleCode code = ResampleCode::Best);
 
 // The rows of an opaque image resampled to width x height, made top to
 // bottom on a thread of their own a few rows ahead of the reader, so that
@@ -36,7 +36,7 @@ enum class ResampleCode : uint8_t { Best, Plain };
 // the stream starts again at its first (row y is row y mod height).
 class ResampledRows {
  public:
-  ResampledRows(const TBitmap32& source, int32_t width, int32_t height, bool repeat);
+  ResampledRows(const Bitmap32& source, int32_t width, int32_t height, bool repeat);
   ~ResampledRows();
   ResampledRows(const ResampledRows&) = delete;
   ResampledRows& operator=(const ResampledRows&) = delete;
@@ -44,7 +44,7 @@ class ResampledRows {
   // Copies rows y .. y + n - 1 into out, rows `stride` pixels apart. Each
   // call starts at or after the end of the one before; the rows skipped are
   // dropped. False, with the reason in Error(), when the rows cannot be made.
-  [[nodiscard]] bool Read(int64_t y, int32_t n, TColor32* out, ptrdiff_t stride);
+  [[nodiscard]] bool Read(int64_t y, int32_t n, ArgbColor* out, ptrdiff_t stride);
   std::string Error() const;
 
   // What a stream of that size holds in memory, about.
@@ -65,10 +65,10 @@ class ResampledRows {
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<TColor32> ring_;  // kRingRows rows of width_ pixels
-  int64_t produced_ = 0;        // rows made so far
-  int64_t released_ = 0;        // rows the reader is done with
-  int64_t period_ = 0;          // the repeat the producer is in
+  std::vector<ArgbColor> ring_;  // kRingRows rows of width_ pixels
+  int64_t produced_ = 0;         // rows made so far
+  int64_t released_ = 0;         // rows the reader is done with
+  int64_t period_ = 0;           // the repeat the producer is in
   bool stop_ = false, finished_ = false;
   std::string error_;
   // zimg's own output rows, as many as it asks for.

@@ -7,13 +7,13 @@
 
 namespace plumavo {
 
-bool EncodePngRgb(const TBitmap32& image, std::vector<uint8_t>& out) {
+bool EncodePngRgb(const Bitmap32& image, std::vector<uint8_t>& out) {
   if (image.Empty()) return false;
   const int32_t w = image.Width(), h = image.Height();
   std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
   uint8_t* d = rgb.data();
   for (int32_t y = 0; y < h; ++y) {
-    const TColor32* s = image.ScanLine(y);
+    const ArgbColor* s = image.ScanLine(y);
     for (int32_t x = 0; x < w; ++x) {
       *d++ = RedComponent(s[x]);
       *d++ = GreenComponent(s[x]);
@@ -65,7 +65,7 @@ bool ChunksFitInData(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-bool DecodePng(const uint8_t* data, size_t size, TBitmap32& out, int32_t minSide, int32_t maxSide) {
+bool DecodePng(const uint8_t* data, size_t size, Bitmap32& out, int32_t minSide, int32_t maxSide) {
   if (data == nullptr || size == 0) return false;
   if (!ChunksFitInData(data, size)) return false;
   png_image img;
@@ -79,11 +79,11 @@ bool DecodePng(const uint8_t* data, size_t size, TBitmap32& out, int32_t minSide
     return false;
   // BGRA bytes are 0xAARRGGBB words on a little-endian machine.
   img.format = PNG_FORMAT_BGRA;
-  TBitmap32 decoded(int32_t(img.width), int32_t(img.height));
-  static_assert(sizeof(TColor32) == 4);
+  Bitmap32 decoded(int32_t(img.width), int32_t(img.height));
+  static_assert(sizeof(ArgbColor) == 4);
   if (!png_image_finish_read(&img, nullptr, decoded.Bits(), 0, nullptr)) return false;
   for (int32_t y = 0; y < decoded.Height(); ++y) {
-    TColor32* row = decoded.ScanLine(y);
+    ArgbColor* row = decoded.ScanLine(y);
     for (int32_t x = 0; x < decoded.Width(); ++x) row[x] |= 0xFF000000u;
   }
   out = std::move(decoded);

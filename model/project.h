@@ -41,7 +41,7 @@ struct ShapeRecord {
   uint8_t Diffusing = 0;  // 0 off, 1 on
   uint8_t Reserved[3] = {0, 0, 0};
   int32_t DiffusingLen = 0;  // 1..20
-  TColor Color = 0;
+  BgrColor Color = 0;
   int32_t Brush = 0;         // 0..229
   int32_t BlendingMode = 0;  // 0..27
   int32_t BrushOpacity = 0;  // 0..255
@@ -55,7 +55,7 @@ static_assert(sizeof(AffineShape) == 48 && sizeof(ProjectiveShape) == 56);
 // The brush settings shown in the side panel, handed to the model operations
 // as plain values so they run without widgets.
 struct ShapeSettings {
-  TColor Color = 0;
+  BgrColor Color = 0;
   bool Diffusing = false;
   int32_t DiffusingLen = 1;
   int32_t Brush = 0;
@@ -79,7 +79,7 @@ struct Project {
   ShapeMode Mode = ShapeMode::Affine;
   int32_t Width = kDefaultProjectWidth;
   int32_t Height = kDefaultProjectHeight;
-  TColor BackColor = 0xFFFFFF;
+  BgrColor BackColor = 0xFFFFFF;
   // The corners placed so far, shape after shape: vertex i is corner i % N()
   // of shape i / N(). The records of the mode hold exactly the shapes these
   // corners make, the last one possibly unfinished; they are the one place a
@@ -90,13 +90,13 @@ struct Project {
   int32_t SelectedAffineShape = -1;  // -1 none, -2 all, else a shape index
   int32_t SelectedProjectiveShape = -1;
   uint16_t CanvasStyle = 0;
-  TColor CanvasColor = 0xFFFFFF;
-  TColor GradientColorBegin = 0x800000;
-  TColor GradientColorEnd = 0xFFFF00;
+  BgrColor CanvasColor = 0xFFFFFF;
+  BgrColor GradientColorBegin = 0x800000;
+  BgrColor GradientColorEnd = 0xFFFF00;
   uint8_t GradientStyle = 10;
   int8_t GradientRotation = 0;
   int8_t GradientShift = 0;
-  TBitmap32 BackgroundImage;
+  Bitmap32 BackgroundImage;
   std::string ProjectFileName = "Untitled";
   bool ProjectSaved = true;
 

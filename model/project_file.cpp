@@ -209,7 +209,7 @@ uint8_t SaveProject(const Project& p, const std::string& fileName) {
     return kFileCannotOpen;
   }
   // The old file stays until the new one is safely on the disk.
-  if (WriteFileAtomically(fileName, bytes.data(), bytes.size()) != TWriteResult::Written) return kFileCannotOpen;
+  if (WriteFileAtomically(fileName, bytes.data(), bytes.size()) != WriteResult::Written) return kFileCannotOpen;
   return kFileOk;
 }
 

@@ -38,13 +38,13 @@ constexpr uint32_t kFramesMagic = 0x46424C50u;  // "PLBF"
 
 // Frames written by plumavo-brushes: a header and the pixels, as many as the
 // brush has frames of that side, or nothing.
-bool ReadFrames(const std::string& path, int32_t side, int32_t frames, TBitmap32& out) {
+bool ReadFrames(const std::string& path, int32_t side, int32_t frames, Bitmap32& out) {
   std::ifstream in(path, std::ios::binary);
   uint32_t header[3] = {};
   if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
   if (header[0] != kFramesMagic || header[1] != uint32_t(side) || header[2] != uint32_t(frames)) return false;
-  TBitmap32 frames32(side, side * frames);
-  const auto bytes = std::streamsize(size_t(side) * size_t(side) * size_t(frames) * sizeof(TColor32));
+  Bitmap32 frames32(side, side * frames);
+  const auto bytes = std::streamsize(size_t(side) * size_t(side) * size_t(frames) * sizeof(ArgbColor));
   if (!in.read(reinterpret_cast<char*>(frames32.Bits()), bytes) || in.peek() != std::char_traits<char>::eof())
     return false;
   out = std::move(frames32);
@@ -75,7 +75,7 @@ int RunPainter(const std::string& painter, int32_t brush, int32_t side, const st
 
 // The brush drawn at `side` by the painter, from the cache when it was drawn
 // before. False when it cannot be drawn here.
-bool DrawnFrames(int32_t brush, int32_t side, int32_t frames, TBitmap32& out) {
+bool DrawnFrames(int32_t brush, int32_t side, int32_t frames, Bitmap32& out) {
   const std::string painter = BrushPainterPath();
   if (painter.empty()) return false;
   const std::filesystem::path folder = std::filesystem::path(BrushCacheFolder()) / std::to_string(kDrawingVersion);
@@ -122,11 +122,11 @@ namespace {
 
 // Each square frame of `frames` (stacked top to bottom) enlarged to side x
 // side with the Lanczos filter, alpha and all.
-TBitmap32 ResampleFrames(const TBitmap32& frames, int32_t side) {
+Bitmap32 ResampleFrames(const Bitmap32& frames, int32_t side) {
   const int32_t w = frames.Width();
   if (w <= 0 || frames.Height() < w) return {};
   const int32_t count = frames.Height() / w;
-  TBitmap32 out(side, side * count), frame(w, w), big;
+  Bitmap32 out(side, side * count), frame(w, w), big;
   for (int32_t f = 0; f < count; ++f) {
     for (int32_t y = 0; y < w; ++y) std::copy_n(frames.ScanLine(f * w + y), w, frame.ScanLine(y));
     if (!ResampleImage(frame, side, side, ResampleAlpha::Straight, big)) return {};
@@ -137,18 +137,18 @@ TBitmap32 ResampleFrames(const TBitmap32& frames, int32_t side) {
 
 }  // namespace
 
-TBitmap32 ResampledBrush(int32_t brush, int32_t side) {
+Bitmap32 ResampledBrush(int32_t brush, int32_t side) {
   if (!IsImageBrush(brush) || side < 1) return {};
   return ResampleFrames(BrushList()[brush + 1], side);
 }
 
-TBitmap32 EnlargedBrush(int32_t brush, int32_t side) {
+Bitmap32 EnlargedBrush(int32_t brush, int32_t side) {
   if (!IsImageBrush(brush) || side < 1) return {};
-  const TBitmap32& own = BrushList()[brush + 1];
+  const Bitmap32& own = BrushList()[brush + 1];
   if (own.Width() <= 0) return {};
   const int32_t frames = own.Height() / own.Width();
   const int32_t drawnSide = std::min(side, kLargestDrawnSide);
-  TBitmap32 drawn;
+  Bitmap32 drawn;
   if (!DrawnFrames(brush, drawnSide, frames, drawn)) return ResampledBrush(brush, side);
   // Beyond the painter's largest side, its frames are enlarged the rest of
   // the way.

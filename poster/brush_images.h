@@ -15,10 +15,10 @@ namespace plumavo {
 
 // Brush `brush` (3..229) with frames of side `side`, stacked top to bottom;
 // an empty bitmap when it cannot be made (the reason is in the log).
-TBitmap32 EnlargedBrush(int32_t brush, int32_t side);
+Bitmap32 EnlargedBrush(int32_t brush, int32_t side);
 
 // The same, enlarged from the library's frames with the Lanczos filter.
-TBitmap32 ResampledBrush(int32_t brush, int32_t side);
+Bitmap32 ResampledBrush(int32_t brush, int32_t side);
 
 // Where the painter is looked for: $PLUMAVO_BRUSH_PAINTER when set (empty:
 // none, every brush is resampled), else plumavo-brushes beside the running

@@ -93,7 +93,7 @@ int32_t UsableCores() {
   return std::max(1, int32_t(CPU_COUNT(&set)));
 }
 
-PictureBands::PictureBands(const Project& p, const TCanvasState& canvas, const RenderState& state, PictureScale scale,
+PictureBands::PictureBands(const Project& p, const CanvasState& canvas, const RenderState& state, PictureScale scale,
                            const ScaledBrushSource& brushes)
     : renderer_(std::make_unique<ScaledRenderer>(p, state, scale, brushes)),
       canvas_(std::make_unique<ScaledCanvas>(p, canvas, scale.Scale)) {}
@@ -104,8 +104,7 @@ int32_t PictureBands::Width() const { return renderer_->Width(); }
 int32_t PictureBands::Height() const { return renderer_->Height(); }
 int64_t PictureBands::Loops() const { return renderer_->Loops(); }
 
-bool PictureBands::Paint(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control,
-                         std::string& error) {
+bool PictureBands::Paint(int32_t top, Bitmap32& band, int32_t threads, const BandControl& control, std::string& error) {
   if (!canvas_->PaintBand(top, band)) {
     error = canvas_->Error();
     return false;
@@ -169,7 +168,7 @@ void BandRows(int32_t height, int32_t band, int32_t bands, int32_t& first, int32
   rows = int32_t(int64_t(height) * band / bands) - first;
 }
 
-PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
+PosterEstimate EstimatePoster(const Project& p, const CanvasState& canvas, const RenderState& state,
                               const PosterRequest& request) {
   PosterEstimate e;
   const PictureScale scale = request.Scale;
@@ -201,7 +200,7 @@ PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, cons
 
   // Memory: what is held throughout, and two bands (one rendered while the
   // other is written).
-  const uint64_t rowBytes = uint64_t(e.Width) * sizeof(TColor32);
+  const uint64_t rowBytes = uint64_t(e.Width) * sizeof(ArgbColor);
   const uint64_t fixed = kPosterProgramBytes + kEncoderBytes + uint64_t(e.Width) * 3 +
                          ScaledRenderer::BrushBytes(p, scale) + ScaledCanvas::Bytes(p, canvas, scale.Scale);
   const uint64_t least = fixed + 2 * rowBytes * uint64_t(std::min(kMinBandRows, e.Rows));
@@ -253,7 +252,7 @@ namespace {
 class BandQueue {
  public:
   struct Band {
-    TBitmap32 Pixels;
+    Bitmap32 Pixels;
     int32_t Top = 0;
   };
 
@@ -361,7 +360,7 @@ class PosterRun {
   void Encode() {
     try {
       while (std::unique_ptr<BandQueue::Band> band = queue_.TakeRendered()) {
-        const TBitmap32& pixels = band->Pixels;
+        const Bitmap32& pixels = band->Pixels;
         for (int32_t y = 0; y < pixels.Height() && !cancel_.load(); y += 64) {
           const int32_t n = std::min(64, pixels.Height() - y);
           if (!writer_.WriteRows(pixels.ScanLine(y), pixels.Width(), n)) throw std::runtime_error(writer_.Error());
@@ -452,7 +451,7 @@ class PosterRun {
 
 }  // namespace
 
-PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
+PosterResult RenderPoster(const Project& p, const CanvasState& canvas, const RenderState& state,
                           const PosterRequest& request, const ScaledBrushSource& brushes,
                           const PosterProgress& progress) {
   const PosterEstimate e = EstimatePoster(p, canvas, state, request);

@@ -47,7 +47,7 @@ class PictureBands {
  public:
   // Prepares the brushes and starts the canvas's enlargement; throws
   // std::bad_alloc when they do not fit. Everything given must outlive this.
-  PictureBands(const Project& p, const TCanvasState& canvas, const RenderState& state, PictureScale scale,
+  PictureBands(const Project& p, const CanvasState& canvas, const RenderState& state, PictureScale scale,
                const ScaledBrushSource& brushes);
   ~PictureBands();
   PictureBands(const PictureBands&) = delete;
@@ -60,7 +60,7 @@ class PictureBands {
   // Paints rows top .. top + band.Height() - 1 into band (Width() wide);
   // bands come top to bottom. False when cancelled, or with the reason in
   // `error` when the canvas could not be made.
-  bool Paint(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control, std::string& error);
+  bool Paint(int32_t top, Bitmap32& band, int32_t threads, const BandControl& control, std::string& error);
 
  private:
   std::unique_ptr<ScaledRenderer> renderer_;
@@ -105,7 +105,7 @@ struct PosterEstimate {
 // The rows of band k of n of a picture of `height` rows.
 void BandRows(int32_t height, int32_t band, int32_t bands, int32_t& first, int32_t& rows);
 
-PosterEstimate EstimatePoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
+PosterEstimate EstimatePoster(const Project& p, const CanvasState& canvas, const RenderState& state,
                               const PosterRequest& request);
 
 // Called from the job's watching thread with the share done (0..1): once at
@@ -123,7 +123,7 @@ struct PosterResult {
 // canvas state (prepared for it) must not change meanwhile. Brush frames at
 // other sizes come from `brushes`. Refuses, with the estimate's reason, what
 // the estimate refuses.
-PosterResult RenderPoster(const Project& p, const TCanvasState& canvas, const RenderState& state,
+PosterResult RenderPoster(const Project& p, const CanvasState& canvas, const RenderState& state,
                           const PosterRequest& request, const ScaledBrushSource& brushes,
                           const PosterProgress& progress = {});
 

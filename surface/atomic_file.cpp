@@ -72,7 +72,7 @@ AtomicFile::AtomicFile(const std::string& fileName) : target_(fileName) {
   }
   fd_ = CreateTemporaryBeside(target_, temp_);
   if (fd_ < 0) {
-    failure_ = TWriteResult::CannotCreate;
+    failure_ = WriteResult::CannotCreate;
     return;
   }
   struct stat old {};
@@ -82,27 +82,27 @@ AtomicFile::AtomicFile(const std::string& fileName) : target_(fileName) {
 AtomicFile::~AtomicFile() { Abandon(); }
 
 bool AtomicFile::Write(const void* data, size_t size) {
-  if (failure_ != TWriteResult::Written) return false;
-  if (!WriteAllBytes(fd_, data, size)) failure_ = TWriteResult::CannotWrite;
-  return failure_ == TWriteResult::Written;
+  if (failure_ != WriteResult::Written) return false;
+  if (!WriteAllBytes(fd_, data, size)) failure_ = WriteResult::CannotWrite;
+  return failure_ == WriteResult::Written;
 }
 
 void AtomicFile::Fail() {
-  if (failure_ == TWriteResult::Written) failure_ = TWriteResult::CannotWrite;
+  if (failure_ == WriteResult::Written) failure_ = WriteResult::CannotWrite;
 }
 
-TWriteResult AtomicFile::Commit() {
-  if (fd_ < 0) return failure_ == TWriteResult::Written ? TWriteResult::CannotWrite : failure_;
-  const bool written = failure_ == TWriteResult::Written && ::fsync(fd_) == 0;
+WriteResult AtomicFile::Commit() {
+  if (fd_ < 0) return failure_ == WriteResult::Written ? WriteResult::CannotWrite : failure_;
+  const bool written = failure_ == WriteResult::Written && ::fsync(fd_) == 0;
   const bool closed = ::close(fd_) == 0;
   fd_ = -1;
   if (!written || !closed) {
     ::unlink(temp_.c_str());
-    return failure_ = failure_ == TWriteResult::Written ? TWriteResult::CannotWrite : failure_;
+    return failure_ = failure_ == WriteResult::Written ? WriteResult::CannotWrite : failure_;
   }
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     ::unlink(temp_.c_str());
-    return failure_ = TWriteResult::CannotReplace;
+    return failure_ = WriteResult::CannotReplace;
   }
   // The new name itself is made durable with the folder.
   const int dir = ::open(FolderOfPath(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -110,7 +110,7 @@ TWriteResult AtomicFile::Commit() {
     ::fsync(dir);
     ::close(dir);
   }
-  return TWriteResult::Written;
+  return WriteResult::Written;
 }
 
 void AtomicFile::Abandon() {
@@ -118,10 +118,10 @@ void AtomicFile::Abandon() {
   ::close(fd_);
   fd_ = -1;
   ::unlink(temp_.c_str());
-  if (failure_ == TWriteResult::Written) failure_ = TWriteResult::CannotWrite;
+  if (failure_ == WriteResult::Written) failure_ = WriteResult::CannotWrite;
 }
 
-TWriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size) {
+WriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size) {
   AtomicFile file(fileName);
   if (!file.Write(data, size)) return file.Failure();
   return file.Commit();

@@ -9,7 +9,7 @@
 
 namespace plumavo {
 
-enum class TWriteResult : unsigned char {
+enum class WriteResult : unsigned char {
   Written,
   CannotCreate,   // no temporary file could be made in the target's folder
   CannotWrite,    // writing or flushing failed (the disk is full, an I/O error)
@@ -28,27 +28,27 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // False once anything failed (then every later Write fails too).
-  bool Ok() const { return failure_ == TWriteResult::Written; }
-  TWriteResult Failure() const { return failure_; }
+  bool Ok() const { return failure_ == WriteResult::Written; }
+  WriteResult Failure() const { return failure_; }
   // The temporary file, for writers that seek (-1 when it could not be made).
   int Descriptor() const { return fd_; }
   [[nodiscard]] bool Write(const void* data, size_t size);
   // For a writer that wrote through Descriptor() and failed.
   void Fail();
   // Flushes, closes and renames; Written only when all of it worked.
-  [[nodiscard]] TWriteResult Commit();
+  [[nodiscard]] WriteResult Commit();
   // Removes the temporary file; the target stays as it was.
   void Abandon();
 
  private:
   std::string target_, temp_;
   int fd_ = -1;
-  TWriteResult failure_ = TWriteResult::Written;
+  WriteResult failure_ = WriteResult::Written;
 };
 
 // Writes size bytes of data as fileName. A file that is replaced keeps its
 // permissions; a new one gets the usual ones for the user's umask.
-[[nodiscard]] TWriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size);
+[[nodiscard]] WriteResult WriteFileAtomically(const std::string& fileName, const void* data, size_t size);
 
 // Writes all n bytes to the file descriptor, going on after interrupted and
 // partial writes; false on any error.

@@ -15,7 +15,7 @@ namespace plumavo {
 namespace {
 
 // The classic light desktop scheme, indexed like the platform's system colours.
-std::array<TColor32, 31> g_systemColors = {
+std::array<ArgbColor, 31> g_systemColors = {
     0xFFC8C8C8, 0xFF000000, 0xFF000080, 0xFF808080, 0xFFF0F0F0, 0xFFFFFFFF, 0xFF646464, 0xFF000000,
     0xFF000000, 0xFFFFFFFF, 0xFFB4B4B4, 0xFFF4F7FC, 0xFFABABAB, 0xFF0078D7, 0xFFFFFFFF, 0xFFF0F0F0,
     0xFFA0A0A0, 0xFF6D6D6D, 0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFF696969, 0xFFE3E3E3, 0xFF000000,
@@ -26,7 +26,7 @@ struct ClippedCopy {
 };
 
 // Clips the source rectangle to the source, then the placement to the destination.
-bool ClipDraw(int32_t dstW, int32_t dstH, int32_t x, int32_t y, TRect src, int32_t srcW, int32_t srcH,
+bool ClipDraw(int32_t dstW, int32_t dstH, int32_t x, int32_t y, IntRect src, int32_t srcW, int32_t srcH,
               ClippedCopy& out) {
   // Moving the source's top-left also moves where it lands.
   if (src.Left < 0) {
@@ -59,7 +59,7 @@ bool ClipDraw(int32_t dstW, int32_t dstH, int32_t x, int32_t y, TRect src, int32
   return true;
 }
 
-inline void BlendRow(TColor32* d, const TColor32* s, int32_t n, uint32_t master) {
+inline void BlendRow(ArgbColor* d, const ArgbColor* s, int32_t n, uint32_t master) {
   if (master == 255) {
     for (int32_t i = 0; i < n; ++i) {
       const uint32_t a = s[i] >> 24;
@@ -84,15 +84,15 @@ std::array<uint8_t, 256> MakeGammaTable() {
 
 }  // namespace
 
-TColor32 SystemColorTable::Get(int index) {
+ArgbColor SystemColorTable::Get(int index) {
   return index >= 0 && index < int(g_systemColors.size()) ? g_systemColors[size_t(index)] : 0xFF000000u;
 }
 
-void SystemColorTable::Set(int index, TColor32 c) {
+void SystemColorTable::Set(int index, ArgbColor c) {
   if (index >= 0 && index < int(g_systemColors.size())) g_systemColors[size_t(index)] = c | 0xFF000000u;
 }
 
-TColor32 Color32(TColor c) {
+ArgbColor Color32(BgrColor c) {
   if (c < 0) return SystemColorTable::Get(c & 0xFF) | 0xFF000000u;
   const uint32_t u = uint32_t(c);
   return 0xFF000000u | ((u & 0xFFu) << 16) | (u & 0xFF00u) | ((u >> 16) & 0xFFu);
@@ -117,7 +117,7 @@ const SplatGammaLanes& SplatGammaLanesTable() {
   return lanes;
 }
 
-TBitmap32::TBitmap32(const TBitmap32& other)
+Bitmap32::Bitmap32(const Bitmap32& other)
     : DrawMode(other.DrawMode),
       CombineMode(other.CombineMode),
       MasterAlpha(other.MasterAlpha),
@@ -128,7 +128,7 @@ TBitmap32::TBitmap32(const TBitmap32& other)
       height_(other.height_),
       pixels_(other.pixels_) {}
 
-TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
+Bitmap32& Bitmap32::operator=(const Bitmap32& other) {
   if (this != &other) {
     Assign(other);
     CombineMode = other.CombineMode;
@@ -137,12 +137,12 @@ TBitmap32& TBitmap32::operator=(const TBitmap32& other) {
   return *this;
 }
 
-void TBitmap32::SetSize(int32_t w, int32_t h) {
+void Bitmap32::SetSize(int32_t w, int32_t h) {
   w = std::max(w, 0);
   h = std::max(h, 0);
   if (w == 0 || h == 0) w = h = 0;
   if (w == width_ && h == height_) return;
-  std::vector<TColor32> fresh(size_t(w) * size_t(h), 0u);
+  std::vector<ArgbColor> fresh(size_t(w) * size_t(h), 0u);
   pixels_.swap(fresh);
   width_ = w;
   height_ = h;
@@ -150,28 +150,28 @@ void TBitmap32::SetSize(int32_t w, int32_t h) {
   Changed();
 }
 
-TColor32 TBitmap32::PixelS(int32_t x, int32_t y) const {
+ArgbColor Bitmap32::PixelS(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return OuterColor;
   return Pixel(x, y);
 }
 
 // wmemset fills wchar_t, which is a 32-bit unit wherever this is built.
-static_assert(sizeof(wchar_t) == sizeof(TColor32));
+static_assert(sizeof(wchar_t) == sizeof(ArgbColor));
 
 // (The C library's own code does the stores, so no compiler sees them as
-// wchar_t next to our TColor32 reads.)
-void FillPixels(TColor32* p, size_t n, TColor32 c) {
+// wchar_t next to our ArgbColor reads.)
+void FillPixels(ArgbColor* p, size_t n, ArgbColor c) {
   if (n == 0) return;  // p may be the null pointer of an empty bitmap
   std::wmemset(reinterpret_cast<wchar_t*>(p), std::bit_cast<wchar_t>(c), n);
 }
 
-void TBitmap32::Clear(TColor32 c) {
+void Bitmap32::Clear(ArgbColor c) {
   if (Empty()) return;
   FillPixels(pixels_.data(), pixels_.size(), c);
   Changed();
 }
 
-void TBitmap32::Assign(const TBitmap32& source) {
+void Bitmap32::Assign(const Bitmap32& source) {
   if (this == &source) return;
   if (source.width_ != width_ || source.height_ != height_) {
     width_ = source.width_;
@@ -186,9 +186,9 @@ void TBitmap32::Assign(const TBitmap32& source) {
   Changed();
 }
 
-void TBitmap32::Draw(int32_t x, int32_t y, const TBitmap32& source) { Draw(x, y, source.BoundsRect(), source); }
+void Bitmap32::Draw(int32_t x, int32_t y, const Bitmap32& source) { Draw(x, y, source.BoundsRect(), source); }
 
-void TBitmap32::Draw(int32_t x, int32_t y, const TRect& srcRect, const TBitmap32& source) {
+void Bitmap32::Draw(int32_t x, int32_t y, const IntRect& srcRect, const Bitmap32& source) {
   if (Empty() || source.Empty()) return;
   ClippedCopy c{};
   if (!ClipDraw(width_, height_, x, y, srcRect, source.width_, source.height_, c)) return;
@@ -196,11 +196,10 @@ void TBitmap32::Draw(int32_t x, int32_t y, const TRect& srcRect, const TBitmap32
   Changed();
 }
 
-void TBitmap32::DrawRows(int32_t dx, int32_t dy, const TBitmap32& source, int32_t sx, int32_t sy, int32_t w,
-                         int32_t h) {
+void Bitmap32::DrawRows(int32_t dx, int32_t dy, const Bitmap32& source, int32_t sx, int32_t sy, int32_t w, int32_t h) {
   for (int32_t row = 0; row < h; ++row) {
-    TColor32* d = ScanLine(dy + row) + dx;
-    const TColor32* s = source.ScanLine(sy + row) + sx;
+    ArgbColor* d = ScanLine(dy + row) + dx;
+    const ArgbColor* s = source.ScanLine(sy + row) + sx;
     switch (source.DrawMode) {
       case dmOpaque: std::copy(s, s + w, d); break;
       case dmBlend: BlendRow(d, s, w, source.MasterAlpha); break;
@@ -213,11 +212,11 @@ void TBitmap32::DrawRows(int32_t dx, int32_t dy, const TBitmap32& source, int32_
   }
 }
 
-void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& source) {
+void Bitmap32::Draw(const IntRect& dstRect, const IntRect& srcRect, const Bitmap32& source) {
   if (Empty() || source.Empty() || dstRect.IsEmpty()) return;
   // Source rectangle limited to the source; an empty one draws nothing.
-  TRect sr{std::max(srcRect.Left, 0), std::max(srcRect.Top, 0), std::min(srcRect.Right, source.width_),
-           std::min(srcRect.Bottom, source.height_)};
+  IntRect sr{std::max(srcRect.Left, 0), std::max(srcRect.Top, 0), std::min(srcRect.Right, source.width_),
+             std::min(srcRect.Bottom, source.height_)};
   if (sr.IsEmpty()) return;
   if (dstRect.Width() == sr.Width() && dstRect.Height() == sr.Height()) {
     Draw(dstRect.Left, dstRect.Top, sr, source);
@@ -228,7 +227,7 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   const int32_t x2 = std::min(dstRect.Right, width_), y2 = std::min(dstRect.Bottom, height_);
   if (x1 >= x2 || y1 >= y2) return;
 
-  TBitmap32 scaled(x2 - x1, y2 - y1);
+  Bitmap32 scaled(x2 - x1, y2 - y1);
   scaled.DrawMode = source.DrawMode;
   scaled.MasterAlpha = source.MasterAlpha;
   scaled.OnPixelCombine = source.OnPixelCombine;
@@ -236,7 +235,7 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   const double ky = double(sr.Height()) / dstRect.Height();
   const bool nearest = source.StretchFilter == sfNearest || source.StretchFilter == sfDraft;
   for (int32_t y = y1; y < y2; ++y) {
-    TColor32* out = scaled.ScanLine(y - y1);
+    ArgbColor* out = scaled.ScanLine(y - y1);
     const double fy = (y - dstRect.Top + 0.5) * ky - 0.5 + sr.Top;
     for (int32_t x = x1; x < x2; ++x) {
       const double fx = (x - dstRect.Left + 0.5) * kx - 0.5 + sr.Left;
@@ -255,8 +254,8 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
       // rounds them half up, as the stretched pictures always have.
       const uint32_t wx = uint32_t((cx - ix) * 256.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
       const uint32_t wy = uint32_t((cy - iy) * 256.0 + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-      const TColor32 top = BlendPixelWeighted(source.Pixel(ix2, iy), source.Pixel(ix, iy), std::min(wx, 256u));
-      const TColor32 bottom = BlendPixelWeighted(source.Pixel(ix2, iy2), source.Pixel(ix, iy2), std::min(wx, 256u));
+      const ArgbColor top = BlendPixelWeighted(source.Pixel(ix2, iy), source.Pixel(ix, iy), std::min(wx, 256u));
+      const ArgbColor bottom = BlendPixelWeighted(source.Pixel(ix2, iy2), source.Pixel(ix, iy2), std::min(wx, 256u));
       out[x - x1] = BlendPixelWeighted(bottom, top, std::min(wy, 256u));
     }
   }
@@ -264,11 +263,11 @@ void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32
   Changed();
 }
 
-void TBitmap32::PutPixel(int32_t x, int32_t y, TColor32 c) {
+void Bitmap32::PutPixel(int32_t x, int32_t y, ArgbColor c) {
   if (x >= 0 && y >= 0 && x < width_ && y < height_) Pixel(x, y) = c;
 }
 
-void TBitmap32::SplatPixel(float x, float y, TColor32 c) {
+void Bitmap32::SplatPixel(float x, float y, ArgbColor c) {
   const float fx256 = x * 256.0f;
   const float fy256 = y * 256.0f;
   // Far outside (or not a number): nothing to draw, and lrintf must not overflow.
@@ -279,30 +278,30 @@ void TBitmap32::SplatPixel(float x, float y, TColor32 c) {
   SplatFixed(SplatTarget(*this), X, Y, c, SplatGammaTable());
 }
 
-void TBitmap32::ResetAlpha() {
-  for (TColor32& p : pixels_) p |= 0xFF000000u;
+void Bitmap32::ResetAlpha() {
+  for (ArgbColor& p : pixels_) p |= 0xFF000000u;
   Changed();
 }
 
-bool TBitmap32::IsOpaque() const {
+bool Bitmap32::IsOpaque() const {
   if (Empty()) return false;
   // AND of whole blocks, so the loop vectorises; a stop at the first block
   // with a lower alpha keeps a transparent layer's test short.
   constexpr size_t kBlock = 256;
-  const TColor32* p = pixels_.data();
+  const ArgbColor* p = pixels_.data();
   const size_t n = pixels_.size();
   size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
-    TColor32 all = 0xFFFFFFFFu;
+    ArgbColor all = 0xFFFFFFFFu;
     for (size_t k = 0; k < kBlock; ++k) all &= p[i + k];
     if ((all >> 24) != 255) return false;
   }
-  TColor32 all = 0xFFFFFFFFu;
+  ArgbColor all = 0xFFFFFFFFu;
   for (; i < n; ++i) all &= p[i];
   return (all >> 24) == 255;
 }
 
-void TBitmap32::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 c) {
+void Bitmap32::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ArgbColor c) {
   x1 = std::max(x1, 0);
   y1 = std::max(y1, 0);
   x2 = std::min(x2, width_);
@@ -311,7 +310,7 @@ void TBitmap32::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor3
   if (x1 < x2 && y1 < y2) Changed();
 }
 
-void TBitmap32::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 c) {
+void Bitmap32::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ArgbColor c) {
   if (x2 <= x1 || y2 <= y1) return;
   BeginUpdate();
   FillRect(x1, y1, x2, y1 + 1, c);
@@ -322,11 +321,11 @@ void TBitmap32::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor
   Changed();
 }
 
-void TBitmap32::Changed() {
+void Bitmap32::Changed() {
   if (updateCount_ == 0 && OnChange) OnChange();
 }
 
-void TBitmap32List::Resize(int32_t n) {
+void Bitmap32List::Resize(int32_t n) {
   n = std::max(n, 0);
   while (Count() > n) items_.pop_back();
   while (Count() < n) Add();

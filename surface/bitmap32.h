@@ -11,66 +11,66 @@
 namespace plumavo {
 
 // 0x00BBGGRR, red in the low byte. A negative value names a system colour.
-using TColor = int32_t;
+using BgrColor = int32_t;
 // 0xAARRGGBB, alpha in the top byte.
-using TColor32 = uint32_t;
+using ArgbColor = uint32_t;
 
-enum TDrawMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2 };
-enum TCombineMode : uint8_t { cmBlend = 0, cmMerge = 1 };
-enum TStretchFilter : uint8_t { sfNearest, sfDraft, sfLinear, sfCosine, sfSpline, sfLanczos, sfMitchell };
+enum DrawingMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2 };
+enum CombiningMode : uint8_t { cmBlend = 0, cmMerge = 1 };
+enum ResizeFilter : uint8_t { sfNearest, sfDraft, sfLinear, sfCosine, sfSpline, sfLanczos, sfMitchell };
 
 // Combines source pixel F into destination pixel B; only the low byte of M
 // (the master alpha) is significant.
-using TPixelCombineEvent = void (*)(TColor32 F, TColor32& B, TColor32 M);
+using PixelCombineFunction = void (*)(ArgbColor F, ArgbColor& B, ArgbColor M);
 
-struct TRect {
+struct IntRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
   int32_t Width() const { return Right - Left; }
   int32_t Height() const { return Bottom - Top; }
   bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
-  friend bool operator==(const TRect&, const TRect&) = default;
+  friend bool operator==(const IntRect&, const IntRect&) = default;
 };
 
-inline constexpr TColor32 Color32(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-  return (TColor32(a) << 24) | (TColor32(r) << 16) | (TColor32(g) << 8) | TColor32(b);
+inline constexpr ArgbColor Color32(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  return (ArgbColor(a) << 24) | (ArgbColor(r) << 16) | (ArgbColor(g) << 8) | ArgbColor(b);
 }
 
 // Resolves system colours (negative values) through SystemColorTable, then swaps
 // red and blue and sets alpha 255.
-TColor32 Color32(TColor c);
+ArgbColor Color32(BgrColor c);
 
 // The inverse for plain colours: drops alpha, swaps red and blue back.
-inline constexpr TColor WinColor(TColor32 c) {
-  return TColor(((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu));
+inline constexpr BgrColor WinColor(ArgbColor c) {
+  return BgrColor(((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu));
 }
 
 // Sets the n pixels from p on to c. For a whole bitmap this is the C
 // library's fill of 32-bit units, which stores whole cache lines without
 // reading them first; a loop of vector stores reads every line in before
 // overwriting it, and took twice as long on a layer of 480 x 360.
-void FillPixels(TColor32* p, size_t n, TColor32 c);
+void FillPixels(ArgbColor* p, size_t n, ArgbColor c);
 
-inline constexpr TColor32 SetAlpha(TColor32 c, int a) {
-  const TColor32 clamped = a < 0 ? 0u : (a > 255 ? 255u : TColor32(a));
+inline constexpr ArgbColor SetAlpha(ArgbColor c, int a) {
+  const ArgbColor clamped = a < 0 ? 0u : (a > 255 ? 255u : ArgbColor(a));
   return (c & 0x00FFFFFFu) | (clamped << 24);
 }
 
-inline constexpr uint8_t AlphaComponent(TColor32 c) { return uint8_t(c >> 24); }
-inline constexpr uint8_t RedComponent(TColor32 c) { return uint8_t(c >> 16); }
-inline constexpr uint8_t GreenComponent(TColor32 c) { return uint8_t(c >> 8); }
-inline constexpr uint8_t BlueComponent(TColor32 c) { return uint8_t(c); }
+inline constexpr uint8_t AlphaComponent(ArgbColor c) { return uint8_t(c >> 24); }
+inline constexpr uint8_t RedComponent(ArgbColor c) { return uint8_t(c >> 16); }
+inline constexpr uint8_t GreenComponent(ArgbColor c) { return uint8_t(c >> 8); }
+inline constexpr uint8_t BlueComponent(ArgbColor c) { return uint8_t(c); }
 
-// Platform colours for negative TColor values, indexed by the low byte. The
+// Platform colours for negative BgrColor values, indexed by the low byte. The
 // widget layer fills it from the palette at start-up; the defaults are the
 // classic light desktop colours so the core works without a window system.
 struct SystemColorTable {
-  static TColor32 Get(int index);
-  static void Set(int index, TColor32 c);
+  static ArgbColor Get(int index);
+  static void Set(int index, ArgbColor c);
 };
 
 // One channel-wise weighted mix used by dmBlend and SplatPixel, all four
 // channels alpha included: b + W*(f-b)/256, rounded. W in 0..255.
-inline TColor32 BlendPixelWeighted(TColor32 f, TColor32 b, uint32_t w) {
+inline ArgbColor BlendPixelWeighted(ArgbColor f, ArgbColor b, uint32_t w) {
   // Two channels per 32-bit lane: (256*b + w*(f-b) + 128) >> 8 done as
   // ((256-w)*b + w*f + 128) >> 8, which is the same integer for 0 <= w <= 256.
   const uint32_t iw = 256 - w;
@@ -79,66 +79,66 @@ inline TColor32 BlendPixelWeighted(TColor32 f, TColor32 b, uint32_t w) {
   return rb | ag;
 }
 
-class TBitmap32 {
+class Bitmap32 {
  public:
-  TBitmap32() = default;
-  TBitmap32(int32_t w, int32_t h) { SetSize(w, h); }
+  Bitmap32() = default;
+  Bitmap32(int32_t w, int32_t h) { SetSize(w, h); }
   // Copies size, pixels and the drawing properties (not OnChange).
-  TBitmap32(const TBitmap32& other);
-  TBitmap32& operator=(const TBitmap32& other);
-  TBitmap32(TBitmap32&&) noexcept = default;
-  TBitmap32& operator=(TBitmap32&&) noexcept = default;
+  Bitmap32(const Bitmap32& other);
+  Bitmap32& operator=(const Bitmap32& other);
+  Bitmap32(Bitmap32&&) noexcept = default;
+  Bitmap32& operator=(Bitmap32&&) noexcept = default;
 
   // Drawing properties of this bitmap when it is the source of Draw.
-  TDrawMode DrawMode = dmOpaque;
-  TCombineMode CombineMode = cmBlend;
+  DrawingMode DrawMode = dmOpaque;
+  CombiningMode CombineMode = cmBlend;
   uint8_t MasterAlpha = 255;
-  TColor32 OuterColor = 0;
-  TStretchFilter StretchFilter = sfNearest;
-  TPixelCombineEvent OnPixelCombine = nullptr;
+  ArgbColor OuterColor = 0;
+  ResizeFilter StretchFilter = sfNearest;
+  PixelCombineFunction OnPixelCombine = nullptr;
   std::function<void()> OnChange;
   std::function<void()> OnResize;
 
   int32_t Width() const { return width_; }
   int32_t Height() const { return height_; }
   bool Empty() const { return width_ == 0 || height_ == 0; }
-  TRect BoundsRect() const { return {0, 0, width_, height_}; }
+  IntRect BoundsRect() const { return {0, 0, width_, height_}; }
   // Negative sizes count as 0. Pixel contents are undefined after a resize
   // that changes the size; the same size keeps them.
   void SetSize(int32_t w, int32_t h);
 
-  TColor32* Bits() { return pixels_.data(); }
-  const TColor32* Bits() const { return pixels_.data(); }
-  TColor32* ScanLine(int32_t y) { return pixels_.data() + size_t(y) * size_t(width_); }
-  const TColor32* ScanLine(int32_t y) const { return pixels_.data() + size_t(y) * size_t(width_); }
-  TColor32 Pixel(int32_t x, int32_t y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
-  TColor32& Pixel(int32_t x, int32_t y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+  ArgbColor* Bits() { return pixels_.data(); }
+  const ArgbColor* Bits() const { return pixels_.data(); }
+  ArgbColor* ScanLine(int32_t y) { return pixels_.data() + size_t(y) * size_t(width_); }
+  const ArgbColor* ScanLine(int32_t y) const { return pixels_.data() + size_t(y) * size_t(width_); }
+  ArgbColor Pixel(int32_t x, int32_t y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+  ArgbColor& Pixel(int32_t x, int32_t y) { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
   // Out-of-range reads give OuterColor.
-  TColor32 PixelS(int32_t x, int32_t y) const;
+  ArgbColor PixelS(int32_t x, int32_t y) const;
 
-  void Clear(TColor32 c);
+  void Clear(ArgbColor c);
   // Size, all four channels of every pixel, DrawMode, MasterAlpha, OuterColor
   // and StretchFilter; not CombineMode nor OnPixelCombine.
-  void Assign(const TBitmap32& source);
+  void Assign(const Bitmap32& source);
 
   // Draws source (or its srcRect) with the source's DrawMode, MasterAlpha and
   // OnPixelCombine, top-left at (x, y), clipped to this bitmap.
-  void Draw(int32_t x, int32_t y, const TBitmap32& source);
-  void Draw(int32_t x, int32_t y, const TRect& srcRect, const TBitmap32& source);
+  void Draw(int32_t x, int32_t y, const Bitmap32& source);
+  void Draw(int32_t x, int32_t y, const IntRect& srcRect, const Bitmap32& source);
   // Stretches srcRect of source onto dstRect with the source's StretchFilter
   // (nearest for sfNearest/sfDraft, bilinear for the others), then combines
   // with the source's draw mode.
-  void Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& source);
+  void Draw(const IntRect& dstRect, const IntRect& srcRect, const Bitmap32& source);
 
-  void PutPixel(int32_t x, int32_t y, TColor32 c);
+  void PutPixel(int32_t x, int32_t y, ArgbColor c);
   // Antialiased plot over up to four pixels with gamma-shaped weights.
-  void SplatPixel(float x, float y, TColor32 c);
+  void SplatPixel(float x, float y, ArgbColor c);
   void ResetAlpha();
   // True when every pixel has alpha 255 (an empty bitmap is not opaque).
   bool IsOpaque() const;
   // Inclusive-exclusive rectangles, clipped.
-  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 c);
-  void FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, TColor32 c);
+  void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ArgbColor c);
+  void FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, ArgbColor c);
 
   void BeginUpdate() { ++updateCount_; }
   void EndUpdate() {
@@ -149,30 +149,30 @@ class TBitmap32 {
   void Changed();
 
  private:
-  void DrawRows(int32_t dx, int32_t dy, const TBitmap32& source, int32_t sx, int32_t sy, int32_t w, int32_t h);
+  void DrawRows(int32_t dx, int32_t dy, const Bitmap32& source, int32_t sx, int32_t sy, int32_t w, int32_t h);
 
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<TColor32> pixels_;
+  std::vector<ArgbColor> pixels_;
   int updateCount_ = 0;
 };
 
 // The gamma curve used by SplatPixel: G[i] = Round(255 * (i/255)^0.7).
 const uint8_t* SplatGammaTable();
 
-class TBitmap32List {
+class Bitmap32List {
  public:
   int32_t Count() const { return int32_t(items_.size()); }
-  TBitmap32& Add() { return *items_.emplace_back(std::make_unique<TBitmap32>()); }
+  Bitmap32& Add() { return *items_.emplace_back(std::make_unique<Bitmap32>()); }
   void Clear() { items_.clear(); }
   void Resize(int32_t n);
-  TBitmap32& operator[](int32_t i) { return *items_[size_t(i)]; }
-  const TBitmap32& operator[](int32_t i) const { return *items_[size_t(i)]; }
-  TBitmap32& Bitmaps(int32_t i) { return *items_[size_t(i)]; }
+  Bitmap32& operator[](int32_t i) { return *items_[size_t(i)]; }
+  const Bitmap32& operator[](int32_t i) const { return *items_[size_t(i)]; }
+  Bitmap32& Bitmaps(int32_t i) { return *items_[size_t(i)]; }
 
  private:
   // Bitmaps keep their address when the list grows.
-  std::vector<std::unique_ptr<TBitmap32>> items_;
+  std::vector<std::unique_ptr<Bitmap32>> items_;
 };
 
 }  // namespace plumavo

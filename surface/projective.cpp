@@ -4,8 +4,8 @@
 
 namespace plumavo {
 
-TFloatMatrix MultMatrix(const TFloatMatrix& a, const TFloatMatrix& b) {
-  TFloatMatrix r;
+FloatMatrix MultMatrix(const FloatMatrix& a, const FloatMatrix& b) {
+  FloatMatrix r;
   for (int c = 0; c < 3; ++c) {
     for (int row = 0; row < 3; ++row) {
       r.m[c][row] = a.m[0][row] * b.m[c][0] + a.m[1][row] * b.m[c][1] + a.m[2][row] * b.m[c][2];
@@ -14,15 +14,15 @@ TFloatMatrix MultMatrix(const TFloatMatrix& a, const TFloatMatrix& b) {
   return r;
 }
 
-float Determinant(const TFloatMatrix& t) {
+float Determinant(const FloatMatrix& t) {
   const auto& m = t.m;
   return m[0][0] * (m[1][1] * m[2][2] - m[2][1] * m[1][2]) - m[1][0] * (m[0][1] * m[2][2] - m[2][1] * m[0][2]) +
          m[2][0] * (m[0][1] * m[1][2] - m[1][1] * m[0][2]);
 }
 
-TFloatMatrix InvertMatrix(const TFloatMatrix& t) {
+FloatMatrix InvertMatrix(const FloatMatrix& t) {
   const float det = Determinant(t);
-  TFloatMatrix r;  // identity
+  FloatMatrix r;  // identity
   if (!(std::fabs(det) >= 0.00001f)) return r;
   const auto& m = t.m;
   // Adjugate: the transposed cofactors.
@@ -39,10 +39,10 @@ TFloatMatrix InvertMatrix(const TFloatMatrix& t) {
   return r;
 }
 
-void TProjectiveTransformation::PrepareTransform() {
+void ProjectiveTransformation::PrepareTransform() {
   const float dx1 = X1 - X2, dx2 = X3 - X2, dy1 = Y1 - Y2, dy2 = Y3 - Y2;
   const float sx = X0 - X1 + X2 - X3, sy = Y0 - Y1 + Y2 - Y3;
-  TFloatMatrix q;
+  FloatMatrix q;
   auto& m = q.m;
   if (sx == 0 && sy == 0) {
     m[0][0] = X1 - X0;
@@ -74,7 +74,7 @@ void TProjectiveTransformation::PrepareTransform() {
     }
   }
   // Source rectangle onto the unit square: scale after translating.
-  TFloatMatrix scale, translate;
+  FloatMatrix scale, translate;
   // An empty source rectangle would divide by zero; it maps like a unit one.
   const int32_t sw = SrcRect.Right - SrcRect.Left, sh = SrcRect.Bottom - SrcRect.Top;
   scale.m[0][0] = 1.0f / float(sw != 0 ? sw : 1);

@@ -12,15 +12,15 @@ namespace plumavo {
 // 3 x 3 matrix stored as three column vectors: m[c][r]. A point (x, y) maps to
 // (m[0][0] x + m[1][0] y + m[2][0], m[0][1] x + m[1][1] y + m[2][1]) divided by
 // w = m[0][2] x + m[1][2] y + m[2][2].
-struct TFloatMatrix {
+struct FloatMatrix {
   float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 };
 
-TFloatMatrix MultMatrix(const TFloatMatrix& a, const TFloatMatrix& b);  // a * b
-float Determinant(const TFloatMatrix& m);
+FloatMatrix MultMatrix(const FloatMatrix& a, const FloatMatrix& b);  // a * b
+float Determinant(const FloatMatrix& m);
 // Adjugate divided by the determinant; a determinant whose magnitude is below
 // 0.00001 gives the identity.
-TFloatMatrix InvertMatrix(const TFloatMatrix& m);
+FloatMatrix InvertMatrix(const FloatMatrix& m);
 
 // How a point went through a matrix: Ok; NoDivisor when w = 0 (outputs left
 // unwritten); Invalid when w or a numerator is not finite, an overflow or
@@ -29,7 +29,7 @@ enum class MappedPoint : uint8_t { Ok, NoDivisor, Invalid };
 
 // The forward transform; the one implementation behind Transform and the
 // renderer's projective maps.
-inline MappedPoint MapPoint(const TFloatMatrix& t, float x, float y, float& ox, float& oy) {
+inline MappedPoint MapPoint(const FloatMatrix& t, float x, float y, float& ox, float& oy) {
   const auto& m = t.m;
   const float w = m[0][2] * x + m[1][2] * y + m[2][2];
   if (w == 0) return MappedPoint::NoDivisor;
@@ -45,9 +45,9 @@ inline MappedPoint MapPoint(const TFloatMatrix& t, float x, float y, float& ox, 
   return std::isfinite(w) && std::isfinite(px) && std::isfinite(py) ? MappedPoint::Ok : MappedPoint::Invalid;
 }
 
-class TProjectiveTransformation {
+class ProjectiveTransformation {
  public:
-  TRect SrcRect{0, 0, 1, 1};
+  IntRect SrcRect{0, 0, 1, 1};
   // Destination corners: 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
   // of the source rectangle.
   float X0 = 0, Y0 = 0, X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
@@ -70,11 +70,11 @@ class TProjectiveTransformation {
   // homogeneous divisor is 0.
   bool Transform(float x, float y, float& ox, float& oy) const { return TransformPoint(Matrix, x, y, ox, oy); }
 
-  static bool TransformPoint(const TFloatMatrix& m, float x, float y, float& ox, float& oy) {
+  static bool TransformPoint(const FloatMatrix& m, float x, float y, float& ox, float& oy) {
     return MapPoint(m, x, y, ox, oy) != MappedPoint::NoDivisor;
   }
 
-  TFloatMatrix Matrix;
+  FloatMatrix Matrix;
 };
 
 }  // namespace plumavo

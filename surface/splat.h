@@ -1,6 +1,6 @@
 // The sub-pixel plot: a colour spread over the four pixels around a point
 // given in fixed point (8 fraction bits), weighted by the gamma table. The
-// one implementation behind TBitmap32::SplatPixel and the renderer's dots.
+// one implementation behind Bitmap32::SplatPixel and the renderer's dots.
 #pragma once
 
 #include <cstddef>
@@ -17,13 +17,13 @@ namespace plumavo {
 // Pixels a splat may write: a width x height block of rows, of which only
 // rows lo .. hi - 1 (a stripe of a layer shared by two threads).
 struct SplatTarget {
-  TColor32* bits;
+  ArgbColor* bits;
   int32_t width, height;
   int64_t limitX, limitY;  // width * 256, height * 256
   int32_t lo, hi;
-  SplatTarget(TColor32* b, int32_t w, int32_t h)
+  SplatTarget(ArgbColor* b, int32_t w, int32_t h)
       : bits(b), width(w), height(h), limitX(int64_t(w) * 256), limitY(int64_t(h) * 256), lo(0), hi(h) {}
-  explicit SplatTarget(TBitmap32& b) : SplatTarget(b.Bits(), b.Width(), b.Height()) {}
+  explicit SplatTarget(Bitmap32& b) : SplatTarget(b.Bits(), b.Width(), b.Height()) {}
 };
 
 // SplatGammaTable's values G laid out for the four weights of a splat, in the
@@ -38,7 +38,7 @@ struct SplatGammaLanes {
 const SplatGammaLanes& SplatGammaLanesTable();
 
 // One of the four: weight 0 leaves the pixel, 255 replaces it.
-inline void SplatOne(TColor32& b, TColor32 c, uint32_t w) {
+inline void SplatOne(ArgbColor& b, ArgbColor c, uint32_t w) {
   if (w == 0) return;
   b = w == 255 ? c : BlendPixelWeighted(c, b, w);
 }
@@ -84,19 +84,19 @@ struct SplatTerms {
 
 // The splat pixel by pixel, in the order top-left, top-right, bottom-right,
 // bottom-left, each clipped on its own. The reference for the wide path.
-inline void SplatFixedScalar(const SplatTarget& t, int32_t X, int32_t Y, TColor32 c, const uint8_t* G) {
+inline void SplatFixedScalar(const SplatTarget& t, int32_t X, int32_t Y, ArgbColor c, const uint8_t* G) {
   if (X < -256 || X >= t.limitX || Y < -256 || Y >= t.limitY) return;
   const int32_t px = X >> 8, py = Y >> 8;
   const SplatWeights w = SplatWeightsAt(uint32_t(X & 255), uint32_t(Y & 255), c >> 24, G);
   const bool x0In = px >= 0, x1In = px + 1 < t.width;
   const bool y0In = py >= t.lo && py < t.hi, y1In = py + 1 >= t.lo && py + 1 < t.hi;
   if (y0In) {
-    TColor32* row = t.bits + size_t(py) * size_t(t.width);
+    ArgbColor* row = t.bits + size_t(py) * size_t(t.width);
     if (x0In) SplatOne(row[px], c, w.w00);
     if (x1In) SplatOne(row[px + 1], c, w.w10);
   }
   if (y1In) {
-    TColor32* row = t.bits + size_t(py + 1) * size_t(t.width);
+    ArgbColor* row = t.bits + size_t(py + 1) * size_t(t.width);
     if (x1In) SplatOne(row[px + 1], c, w.w11);
     if (x0In) SplatOne(row[px], c, w.w01);
   }
@@ -105,13 +105,13 @@ inline void SplatFixedScalar(const SplatTarget& t, int32_t X, int32_t Y, TColor3
 // The splat at fixed point (X, Y). When all four pixels are inside, they are
 // mixed at once in 16-bit lanes; they are distinct pixels, so their order
 // does not matter and the result equals SplatFixedScalar.
-[[gnu::always_inline]] inline void SplatFixed(const SplatTarget& t, int32_t X, int32_t Y, TColor32 c,
+[[gnu::always_inline]] inline void SplatFixed(const SplatTarget& t, int32_t X, int32_t Y, ArgbColor c,
                                               const uint8_t* G) {
 #if defined(__SSE2__)
   if (X >= 0 && X < t.limitX - 256 && Y >= int64_t(t.lo) * 256 && Y < int64_t(t.hi - 1) * 256) {
     const uint32_t fx = uint32_t(X & 255), fy = uint32_t(Y & 255);
-    TColor32* row0 = t.bits + size_t(Y >> 8) * size_t(t.width) + size_t(X >> 8);
-    TColor32* row1 = row0 + t.width;
+    ArgbColor* row0 = t.bits + size_t(Y >> 8) * size_t(t.width) + size_t(X >> 8);
+    ArgbColor* row1 = row0 + t.width;
     const __m128i z = _mm_setzero_si128();
     const __m128i C = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(c)), z);
     const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0)), z);

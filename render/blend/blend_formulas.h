@@ -3,7 +3,7 @@
 // branches on the mode at run time.
 //
 // A mode is a struct with
-//   static TColor32 Apply(TColor32 F, TColor32 B, uint32_t O);
+//   static ArgbColor Apply(ArgbColor F, ArgbColor B, uint32_t O);
 // returning the new destination for source F, destination B and opacity
 // O in 1..254, and
 //   static constexpr bool kSkipEqual;

@@ -98,7 +98,7 @@ const HueMix* HueMixTable() {
   return table.data();
 }
 
-void HueOwn(TColor32 F, float* out, size_t stride) {
+void HueOwn(ArgbColor F, float* out, size_t stride) {
   const float H = RGBToHSL(F).H;
   const float hues[3] = {H + 1.0f / 3.0f, H, H - 1.0f / 3.0f};  // red, green, blue
   float slopeK = 0.0f, slopeS = 1.0f;
@@ -145,9 +145,9 @@ void HueOwn(TColor32 F, float* out, size_t stride) {
 
 }  // namespace blend
 
-const std::array<TColor32, 65536>& IdentityTable() {
-  static const std::array<TColor32, 65536> table = [] {
-    std::array<TColor32, 65536> t{};
+const std::array<ArgbColor, 65536>& IdentityTable() {
+  static const std::array<ArgbColor, 65536> table = [] {
+    std::array<ArgbColor, 65536> t{};
     for (uint32_t i = 0; i < 65536; ++i) {
       const uint32_t f = i >> 8;
       t[i] = (f << 16) | (f << 8) | f;
@@ -157,13 +157,13 @@ const std::array<TColor32, 65536>& IdentityTable() {
   return table;
 }
 
-THSL RGBToHSL(TColor32 c) {
+Hsl RGBToHSL(ArgbColor c) {
   const float r = kUnit[RedComponent(c)];
   const float g = kUnit[GreenComponent(c)];
   const float b = kUnit[BlueComponent(c)];
   const float mx = std::max(r, std::max(g, b));
   const float mn = std::min(r, std::min(g, b));
-  THSL out;
+  Hsl out;
   out.L = (mx + mn) / 2.0f;
   if (mx == mn) return out;
   const float d = mx - mn;
@@ -179,7 +179,7 @@ THSL RGBToHSL(TColor32 c) {
   return out;
 }
 
-TColor32 HSLToRGB(THSL hsl) {
+ArgbColor HSLToRGB(Hsl hsl) {
   if (hsl.S == 0.0f) {
     const uint32_t v = uint32_t(RoundChannel(hsl.L));
     return Color32(uint8_t(v), uint8_t(v), uint8_t(v));
@@ -197,7 +197,7 @@ using namespace blend;
 
 // The combine function installed as OnPixelCombine.
 template <class Mode>
-void Combine(TColor32 F, TColor32& B, TColor32 M) {
+void Combine(ArgbColor F, ArgbColor& B, ArgbColor M) {
   if constexpr (Mode::kSkipEqual) {
     if (F == B) return;
   }
@@ -208,17 +208,17 @@ void Combine(TColor32 F, TColor32& B, TColor32 M) {
 
 // What a Saturation or Lightness brush pixel lends, worked out once per brush.
 template <class Mode>
-void OwnComponent(TColor32 F, float* out, size_t) {
+void OwnComponent(ArgbColor F, float* out, size_t) {
   out[0] = Mode::Own(RGBToHSL(F));
 }
 
 struct ModeEntry {
   const char* name;  // nullptr for the unnamed index
-  TPixelCombineEvent combine;
-  TStampProc stamp;
-  TStampBlockProc block;
-  TDotSquareProc dotSquare;
-  TPreparedMode prepared;
+  PixelCombineFunction combine;
+  StampFunction stamp;
+  StampBlockFunction block;
+  DotSquareFunction dotSquare;
+  PreparedMode prepared;
 };
 
 template <class Mode>
@@ -231,15 +231,15 @@ constexpr auto BrushLaneOf() -> uint16_t (*)(uint32_t) {
 
 template <class Mode>
 constexpr ModeEntry Entry(const char* name) {
-  TPreparedMode prepared{&PreparedStamp<PreparedRow<Mode>>, nullptr, 0, BrushLaneOf<Mode>()};
+  PreparedMode prepared{&PreparedStamp<PreparedRow<Mode>>, nullptr, 0, BrushLaneOf<Mode>()};
   if constexpr (std::is_same_v<Mode, HSLComponent<0>>)
     prepared = {prepared.stamp, &HueOwn, Mode::kOwnPlanes};
-  else if constexpr (requires(THSL hsl) { Mode::Own(hsl); })
+  else if constexpr (requires(Hsl hsl) { Mode::Own(hsl); })
     prepared = {prepared.stamp, &OwnComponent<Mode>, Mode::kOwnPlanes};
 #if PLUMAVO_BLEND_SSE2
-  constexpr TDotSquareProc dotSquare = &DotSquareOfFour<CustomRow<Mode>>;
+  constexpr DotSquareFunction dotSquare = &DotSquareOfFour<CustomRow<Mode>>;
 #else
-  constexpr TDotSquareProc dotSquare = nullptr;
+  constexpr DotSquareFunction dotSquare = nullptr;
 #endif
   return {name, &Combine<Mode>, &StampLoop<CustomRow<Mode>>, &BlockLoop<CustomRow<Mode>>, dotSquare, prepared};
 }
@@ -273,7 +273,7 @@ const std::vector<std::string>& BlendModeNames() {
   return names;
 }
 
-TPixelCombineEvent BlendModeFunction(int index) {
+PixelCombineFunction BlendModeFunction(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kModes[size_t(index)].combine : nullptr;
 }
 
@@ -316,44 +316,44 @@ bool blend::SixteenLaneKernelsAvailable() {
 #endif
 }
 
-TPreparedMode blend::PreparedModeFor(int index, KernelSet set) {
+PreparedMode blend::PreparedModeFor(int index, KernelSet set) {
   if (index < 0 || index >= kBlendFunctionCount) return {};
-  TPreparedMode mode = kModes[size_t(index)].prepared;
+  PreparedMode mode = kModes[size_t(index)].prepared;
 #if PLUMAVO_WIDE_KERNELS
   if (set != KernelSet::Baseline && WideKernelsAvailable())
-    if (const TPreparedStamp wide = WidePreparedStamp(index)) mode.stamp = wide;
+    if (const PreparedStampFunction wide = WidePreparedStamp(index)) mode.stamp = wide;
 #endif
 #if PLUMAVO_SIXTEEN_LANE_KERNELS
   if (set == KernelSet::Best && SixteenLaneKernelsAvailable())
-    if (const TPreparedStamp widest = SixteenLanePreparedStamp(index)) mode.stamp = widest;
+    if (const PreparedStampFunction widest = SixteenLanePreparedStamp(index)) mode.stamp = widest;
 #endif
   (void)set;
   return mode;
 }
 
-TStampBlockProc StampBlockProcFor(int index, blend::KernelSet set) {
+StampBlockFunction StampBlockProcFor(int index, blend::KernelSet set) {
   if (index < 0 || index >= kBlendFunctionCount) return nullptr;
 #if PLUMAVO_WIDE_KERNELS
   if (set != blend::KernelSet::Baseline && blend::WideKernelsAvailable())
-    if (const TStampBlockProc wide = blend::WideBlockProc(index)) return wide;
+    if (const StampBlockFunction wide = blend::WideBlockProc(index)) return wide;
 #else
   (void)set;
 #endif
   return kModes[size_t(index)].block;
 }
 
-TDotSquareProc DotSquareProcFor(int index, blend::KernelSet set) {
+DotSquareFunction DotSquareProcFor(int index, blend::KernelSet set) {
   if (index < 0 || index >= kBlendFunctionCount) return nullptr;
 #if PLUMAVO_WIDE_KERNELS
   if (set != blend::KernelSet::Baseline && blend::WideKernelsAvailable())
-    if (const TDotSquareProc wide = blend::WideDotSquareProc(index)) return wide;
+    if (const DotSquareFunction wide = blend::WideDotSquareProc(index)) return wide;
 #else
   (void)set;
 #endif
   return kModes[size_t(index)].dotSquare;
 }
 
-TStampProc blend::CustomStampProc(int index) {
+StampFunction blend::CustomStampProc(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kModes[size_t(index)].stamp : nullptr;
 }
 

@@ -28,19 +28,19 @@ const std::vector<std::string>& BlendModeNames();
 // Every function computes the opacity O = (alpha(F) * (M & 255)) div 256 and
 // leaves B untouched when O = 0. Only B's colour channels change; its alpha
 // byte is kept as it was.
-TPixelCombineEvent BlendModeFunction(int index);
+PixelCombineFunction BlendModeFunction(int index);
 
 // Entry i = sqrt(i) rounded to nearest. Indices above 65280 would round to 256,
 // which does not fit a byte; they hold 255 (the modes only index up to 255*255).
 const std::array<uint8_t, 65536>& SqrtTable();
 // Entry f*256+b holds f in its red, green and blue bytes and 0 in alpha.
-const std::array<TColor32, 65536>& IdentityTable();
+const std::array<ArgbColor, 65536>& IdentityTable();
 
 // Single-precision HSL, every component in 0..1.
-struct THSL {
+struct Hsl {
   float H = 0, S = 0, L = 0;
 };
-THSL RGBToHSL(TColor32 c);    // alpha ignored
-TColor32 HSLToRGB(THSL hsl);  // alpha of the result is 255
+Hsl RGBToHSL(ArgbColor c);    // alpha ignored
+ArgbColor HSLToRGB(Hsl hsl);  // alpha of the result is 255
 
 }  // namespace plumavo

@@ -37,7 +37,7 @@ inline bool RegularDot(const int32_t* X, const int32_t* Y, int32_t K) {
 // two pixels at a time in eight 16-bit lanes.
 class DotSquareKinds {
  public:
-  [[gnu::always_inline]] DotSquareKinds(uint32_t fx, uint32_t fy, TColor32 c, const SplatGammaLanes& gamma) {
+  [[gnu::always_inline]] DotSquareKinds(uint32_t fx, uint32_t fy, ArgbColor c, const SplatGammaLanes& gamma) {
     const uint32_t A = c >> 24;
     const __m128i C = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(c)), _mm_setzero_si128());
     // The four weights (A gx gy) div 65536 in lanes w00, w10, w11, w01: A gx

@@ -58,7 +58,7 @@ inline constexpr uint32_t kHueSlow = 0xFFFFFFFFu;
 // A few times the largest gap between the quick sloping value and the
 // table's (the tests work it out).
 inline constexpr float kHueNearHalf = 1.0f / 1024.0f;
-void HueOwn(TColor32 F, float* out, size_t stride);
+void HueOwn(ArgbColor F, float* out, size_t stride);
 
 inline namespace PLUMAVO_KERNEL_SET {
 
@@ -380,14 +380,14 @@ struct HSLComponent {
   static constexpr bool kIsHue = Component == 0;
   static constexpr int kOwnPlanes = Component == 0 ? kHueOwnPlanes : 1;
   // The component taken from F.
-  static float Own(const THSL& hsl) {
+  static float Own(const Hsl& hsl) {
     if constexpr (Component == 0) return hsl.H;
     if constexpr (Component == 1) return hsl.S;
     return hsl.L;
   }
-  static TColor32 Apply(TColor32 F, TColor32 B, uint32_t O) {
-    const THSL f = RGBToHSL(F);
-    THSL t = RGBToHSL(B);
+  static ArgbColor Apply(ArgbColor F, ArgbColor B, uint32_t O) {
+    const Hsl f = RGBToHSL(F);
+    Hsl t = RGBToHSL(B);
     if constexpr (Component == 0) t.H = f.H;
     if constexpr (Component == 1) t.S = f.S;
     if constexpr (Component == 2) t.L = f.L;

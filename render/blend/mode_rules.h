@@ -14,11 +14,11 @@
 namespace plumavo::blend {
 inline namespace PLUMAVO_KERNEL_SET {
 
-inline constexpr uint32_t Ch(TColor32 c, int shift) { return (c >> shift) & 255u; }
+inline constexpr uint32_t Ch(ArgbColor c, int shift) { return (c >> shift) & 255u; }
 
 // Moves every colour channel of B toward T by O/256, rounding toward minus
 // infinity; B's alpha byte is kept.
-inline constexpr TColor32 MixTowards(TColor32 T, TColor32 B, uint32_t O) {
+inline constexpr ArgbColor MixTowards(ArgbColor T, ArgbColor B, uint32_t O) {
   const uint32_t iO = 256 - O;
   const uint32_t rb = ((((T & 0x00FF00FFu) * O) + ((B & 0x00FF00FFu) * iO)) >> 8) & 0x00FF00FFu;
   const uint32_t g = ((((T & 0x0000FF00u) * O) + ((B & 0x0000FF00u) * iO)) >> 8) & 0x0000FF00u;
@@ -31,7 +31,7 @@ concept HasTarget8 = requires(V16 v) {
   T::Target8(v, v);
 };
 // A rule whose prepared brushes keep each channel f in the form its kernel
-// multiplies with, BrushLane(f) (TPreparedMode::brushLane), and whose target
+// multiplies with, BrushLane(f) (PreparedMode::brushLane), and whose target
 // then comes from that lane.
 template <class T>
 concept HasBrushLane = requires(V16 v) {
@@ -44,9 +44,9 @@ concept HasBrushLane = requires(V16 v) {
 template <class Rule>
 struct PerChannel {
   static constexpr bool kSkipEqual = false;
-  static TColor32 Apply(TColor32 F, TColor32 B, uint32_t O) {
-    const TColor32 T = (Rule::Target(Ch(F, 16), Ch(B, 16)) << 16) | (Rule::Target(Ch(F, 8), Ch(B, 8)) << 8) |
-                       Rule::Target(Ch(F, 0), Ch(B, 0));
+  static ArgbColor Apply(ArgbColor F, ArgbColor B, uint32_t O) {
+    const ArgbColor T = (Rule::Target(Ch(F, 16), Ch(B, 16)) << 16) | (Rule::Target(Ch(F, 8), Ch(B, 8)) << 8) |
+                        Rule::Target(Ch(F, 0), Ch(B, 0));
     return MixTowards(T, B, O);
   }
 #if PLUMAVO_BLEND_SSE2
@@ -247,7 +247,7 @@ struct IdentityRule {
 // (f O + b (256 - O)) div 256 is exactly the common step with t = f.
 struct Normal {
   static constexpr bool kSkipEqual = true;
-  static TColor32 Apply(TColor32 F, TColor32 B, uint32_t O) { return MixTowards(F, B, O); }
+  static ArgbColor Apply(ArgbColor F, ArgbColor B, uint32_t O) { return MixTowards(F, B, O); }
 #if PLUMAVO_BLEND_SSE2
   template <class V>
   static V Target8(V f, V) {
@@ -263,7 +263,7 @@ struct Glow {
     const uint32_t g = b == 255 ? 255u : std::min(f * f / (255 - b), 255u);
     return (O * g + (255 - O) * b) >> 8;
   }
-  static TColor32 Apply(TColor32 F, TColor32 B, uint32_t O) {
+  static ArgbColor Apply(ArgbColor F, ArgbColor B, uint32_t O) {
     return (B & 0xFF000000u) | (Channel(Ch(F, 16), Ch(B, 16), O) << 16) | (Channel(Ch(F, 8), Ch(B, 8), O) << 8) |
            Channel(Ch(F, 0), Ch(B, 0), O);
   }
@@ -273,8 +273,8 @@ struct Glow {
 template <int Shift>
 struct SingleChannel {
   static constexpr bool kSkipEqual = false;
-  static TColor32 Apply(TColor32 F, TColor32 B, uint32_t O) {
-    constexpr TColor32 mask = 255u << Shift;
+  static ArgbColor Apply(ArgbColor F, ArgbColor B, uint32_t O) {
+    constexpr ArgbColor mask = 255u << Shift;
     return MixTowards((B & ~mask) | (F & mask), B, O);
   }
 #if PLUMAVO_BLEND_SSE2

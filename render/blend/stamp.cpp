@@ -11,17 +11,17 @@ namespace {
 using namespace blend;
 
 struct OpaqueRow {
-  static void Row(TColor32* d, const TColor32* s, int32_t n, uint32_t) { std::copy(s, s + n, d); }
+  static void Row(ArgbColor* d, const ArgbColor* s, int32_t n, uint32_t) { std::copy(s, s + n, d); }
 };
 
 // Alpha blending with the layer's integer arithmetic: at full master alpha an
 // opaque pixel replaces and the weight is the pixel's alpha; below it the
 // weight is ((M + 1) * alpha) div 256 with no shortcut for 255.
 struct BlendRow {
-  static void Row(TColor32* d, const TColor32* s, int32_t n, uint32_t master) {
+  static void Row(ArgbColor* d, const ArgbColor* s, int32_t n, uint32_t master) {
     if (master == 255) {
       for (int32_t i = 0; i < n; ++i) {
-        const TColor32 F = s[i];
+        const ArgbColor F = s[i];
         const uint32_t a = F >> 24;
         if (a == 0) continue;
         d[i] = a == 255 ? F : BlendPixelWeighted(F, d[i], a);
@@ -30,7 +30,7 @@ struct BlendRow {
     }
     const uint32_t m1 = master + 1;
     for (int32_t i = 0; i < n; ++i) {
-      const TColor32 F = s[i];
+      const ArgbColor F = s[i];
       const uint32_t w = (m1 * (F >> 24)) >> 8;
       if (w == 0) continue;  // also covers alpha 0
       d[i] = BlendPixelWeighted(F, d[i], w);
@@ -40,29 +40,29 @@ struct BlendRow {
 
 // What Draw does in dmCustom without a combine function: clip, touch nothing.
 struct NothingRow {
-  static void Row(TColor32*, const TColor32*, int32_t, uint32_t) {}
+  static void Row(ArgbColor*, const ArgbColor*, int32_t, uint32_t) {}
 };
 
 }  // namespace
 
-TStampProc StampProcFor(TDrawMode mode, int blendIndex) {
+StampFunction StampProcFor(DrawingMode mode, int blendIndex) {
   switch (mode) {
     case dmOpaque: return &StampLoop<OpaqueRow>;
     case dmBlend: return &StampLoop<BlendRow>;
     case dmCustom:
-      if (TStampProc p = CustomStampProc(blendIndex)) return p;
+      if (StampFunction p = CustomStampProc(blendIndex)) return p;
       return &StampLoop<NothingRow>;
   }
   return &StampLoop<NothingRow>;
 }
 
-void TStampBrush::Prepare(const TBitmap32& src, int blendIndex, uint8_t master, blend::KernelSet kernels) {
+void StampBrush::Prepare(const Bitmap32& src, int blendIndex, uint8_t master, blend::KernelSet kernels) {
   Reset(src.Width(), src.Height(), blendIndex, master, kernels);
   std::copy_n(src.Bits(), pixels_.size(), pixels_.begin());
   Refresh();
 }
 
-void TStampBrush::Reset(int32_t w, int32_t h, int blendIndex, uint8_t master, blend::KernelSet kernels) {
+void StampBrush::Reset(int32_t w, int32_t h, int blendIndex, uint8_t master, blend::KernelSet kernels) {
   width_ = std::max(w, 0);
   height_ = std::max(h, 0);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
@@ -77,14 +77,14 @@ void TStampBrush::Reset(int32_t w, int32_t h, int blendIndex, uint8_t master, bl
   spans_.assign(size_t(height_) * 2, 0);
 }
 
-void TStampBrush::Refresh() {
+void StampBrush::Refresh() {
   int64_t spanned = 0;
   for (int32_t y = 0; y < height_; ++y) {
     const size_t row = size_t(y) * size_t(width_);
     int32_t first = width_, last = 0;
     for (int32_t x = 0; x < width_; ++x) {
       const size_t i = row + size_t(x);
-      const TColor32 F = pixels_[i];
+      const ArgbColor F = pixels_[i];
       // The opacity every combine function starts from.
       const uint32_t O = ((F >> 24) * master_) >> 8;
       opacity_[i] = O * 0x010101u;
@@ -134,7 +134,7 @@ void TStampBrush::Refresh() {
   }
 }
 
-blend::TPreparedPixels TStampBrush::Pixels() const {
+blend::PreparedPixels StampBrush::Pixels() const {
   return {width_,
           spans_.data(),
           pixels_.data(),
@@ -148,9 +148,9 @@ blend::TPreparedPixels TStampBrush::Pixels() const {
           wholeRows_};
 }
 
-void TStampBrush::Stamp(TBitmap32& dst, int32_t x, int32_t y, int32_t top, int32_t rows) const {
+void StampBrush::Stamp(Bitmap32& dst, int32_t x, int32_t y, int32_t top, int32_t rows) const {
   StampArea a{};
-  if (!ClipStamp(dst, x, y, width_, height_, TRect{0, top, width_, top + rows}, a)) return;
+  if (!ClipStamp(dst, x, y, width_, height_, IntRect{0, top, width_, top + rows}, a)) return;
   if (mode_.stamp) mode_.stamp(dst.ScanLine(a.dy) + a.dx, dst.Width(), Pixels(), a.sx, a.sy, a.w, a.h);
   dst.Changed();
 }

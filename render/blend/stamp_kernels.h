@@ -1,5 +1,5 @@
 // The generic stamp loop shared by all kernels: clipping identical to
-// TBitmap32::Draw, then a per-row loop around a pixel operation that the
+// Bitmap32::Draw, then a per-row loop around a pixel operation that the
 // compiler inlines. Internal to plumavo_blend.
 #pragma once
 
@@ -15,17 +15,17 @@ namespace plumavo::blend {
 
 // The dmCustom kernel of blend mode `index`; nullptr for an index without a
 // combine function. Defined beside the mode table.
-TStampProc CustomStampProc(int index);
+StampFunction CustomStampProc(int index);
 // The AVX2 prepared stamp, block and dot-square kernel of blend mode
 // `index`, nullptr where it has no wide form. Defined in stamp_wide.cpp, only in builds with
 // wide kernels; call only when WideKernelsAvailable().
-TPreparedStamp WidePreparedStamp(int index);
-TStampBlockProc WideBlockProc(int index);
-TDotSquareProc WideDotSquareProc(int index);
+PreparedStampFunction WidePreparedStamp(int index);
+StampBlockFunction WideBlockProc(int index);
+DotSquareFunction WideDotSquareProc(int index);
 // The AVX-512 prepared stamp of blend mode `index`, nullptr where it has none.
 // Defined in stamp_wide512.cpp, only in builds with those kernels; call only
 // when SixteenLaneKernelsAvailable().
-TPreparedStamp SixteenLanePreparedStamp(int index);
+PreparedStampFunction SixteenLanePreparedStamp(int index);
 
 inline namespace PLUMAVO_KERNEL_SET {
 
@@ -37,7 +37,7 @@ struct StampArea {
 // landing point with it), then the landing rectangle to dst. 64-bit throughout
 // so extreme coordinates from a renderer cannot overflow. False when nothing
 // overlaps.
-inline bool ClipStamp(const TBitmap32& dst, int32_t x, int32_t y, int32_t srcW, int32_t srcH, const TRect& srcRect,
+inline bool ClipStamp(const Bitmap32& dst, int32_t x, int32_t y, int32_t srcW, int32_t srcH, const IntRect& srcRect,
                       StampArea& out) {
   if (dst.Empty() || srcW <= 0 || srcH <= 0) return false;
   int64_t px = x, py = y;
@@ -70,14 +70,14 @@ inline bool ClipStamp(const TBitmap32& dst, int32_t x, int32_t y, int32_t srcW, 
   return true;
 }
 
-inline bool ClipStamp(const TBitmap32& dst, int32_t x, int32_t y, const TBitmap32& src, const TRect& srcRect,
+inline bool ClipStamp(const Bitmap32& dst, int32_t x, int32_t y, const Bitmap32& src, const IntRect& srcRect,
                       StampArea& out) {
   return ClipStamp(dst, x, y, src.Width(), src.Height(), srcRect, out);
 }
 
-// Op is a type with static void Row(TColor32* d, const TColor32* s, int32_t n, uint32_t master).
+// Op is a type with static void Row(ArgbColor* d, const ArgbColor* s, int32_t n, uint32_t master).
 template <class Op>
-void StampLoop(TBitmap32& dst, int32_t x, int32_t y, const TBitmap32& src, const TRect& srcRect, uint8_t master) {
+void StampLoop(Bitmap32& dst, int32_t x, int32_t y, const Bitmap32& src, const IntRect& srcRect, uint8_t master) {
   StampArea a{};
   if (!ClipStamp(dst, x, y, src, srcRect, a)) return;
   for (int32_t row = 0; row < a.h; ++row)
@@ -90,9 +90,9 @@ void StampLoop(TBitmap32& dst, int32_t x, int32_t y, const TBitmap32& src, const
 // unchanged anyway.
 template <class Mode>
 struct CustomRow {
-  static void Row(TColor32* d, const TColor32* s, int32_t n, uint32_t master) {
+  static void Row(ArgbColor* d, const ArgbColor* s, int32_t n, uint32_t master) {
     for (int32_t i = 0; i < n; ++i) {
-      const TColor32 F = s[i];
+      const ArgbColor F = s[i];
       const uint32_t O = ((F >> 24) * master) >> 8;
       if (O == 0) continue;  // transparent pixels and zero opacity leave B in every mode
       d[i] = Mode::Apply(F, d[i], O);
@@ -102,7 +102,7 @@ struct CustomRow {
 
 // An unclipped block, row by row.
 template <class Row>
-void BlockLoop(TColor32* d, int32_t dStride, const TColor32* s, int32_t sStride, int32_t w, int32_t h,
+void BlockLoop(ArgbColor* d, int32_t dStride, const ArgbColor* s, int32_t sStride, int32_t w, int32_t h,
                uint32_t master) {
   if (w == 4) {
     // The common case of small dots, with the row length known to the
@@ -120,21 +120,21 @@ void BlockLoop(TColor32* d, int32_t dStride, const TColor32* s, int32_t sStride,
 // The rows of a stamp are a layer's width apart, farther than the processor
 // follows a stride on its own, so each row's first and last pixel are asked
 // for at once: their fetches then overlap instead of each row waiting in turn.
-inline void PrefetchRows(const TColor32* d, int32_t stride, int32_t w, int32_t h) {
+inline void PrefetchRows(const ArgbColor* d, int32_t stride, int32_t w, int32_t h) {
   for (int32_t r = 0; r < h; ++r) {
-    const TColor32* row = d + ptrdiff_t(r) * stride;
+    const ArgbColor* row = d + ptrdiff_t(r) * stride;
     __builtin_prefetch(row);
     __builtin_prefetch(row + (w - 1));
   }
 }
 
-// Prepared brushes (TStampBrush): the generic loop visits only the span of
+// Prepared brushes (StampBrush): the generic loop visits only the span of
 // each row that is not fully transparent; Row::Run(d, b, at, n) combines n
 // brush pixels from index `at` onto d. A Row with WholeRows takes an unclipped
 // stamp of a wholeRows brush from end to end, and one with kFetchesItsRows
 // asks for those rows itself as it goes.
 template <class Row>
-void PreparedStamp(TColor32* d, int32_t stride, const TPreparedPixels& b, int32_t sx, int32_t sy, int32_t w,
+void PreparedStamp(ArgbColor* d, int32_t stride, const PreparedPixels& b, int32_t sx, int32_t sy, int32_t w,
                    int32_t h) {
   constexpr bool kWholeRows = requires { Row::WholeRows(d, stride, b, sy, h); };
   constexpr bool kFetchesItsRows = requires { Row::kFetchesItsRows; };
@@ -156,8 +156,8 @@ void PreparedStamp(TColor32* d, int32_t stride, const TPreparedPixels& b, int32_
 // The plain form serves every mode.
 template <class Mode>
 struct PreparedRow {
-  static void Run(TColor32* d, const TPreparedPixels& b, size_t at, int32_t n) {
-    const TColor32* F = b.F + at;
+  static void Run(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t n) {
+    const ArgbColor* F = b.F + at;
     const uint32_t* opacity = b.opacity + at;
     for (int32_t i = 0; i < n; ++i) {
       const uint32_t O = opacity[i] & 255u;
@@ -195,7 +195,7 @@ inline V MixLanes(V t, V b, V o2) {
 
 // The target of a per-channel mode from the prepared brush's lanes: each
 // channel in its BrushLane form for a mode that has one
-// (TPreparedMode::brushLane), else as it is.
+// (PreparedMode::brushLane), else as it is.
 template <class Mode, class V>
 inline V PreparedTarget8(V lane, V b) {
   if constexpr (HasBrushLane<Mode>)
@@ -216,7 +216,7 @@ struct PreparedRow<Mode> {
   // Eight pixels, four to a register. The packing works within each half of
   // the register, so its quarters come out as pixels 0-1, 4-5, 2-3, 6-7 and
   // are put back in order.
-  static void Eight(TColor32* d, const uint16_t* f, const uint16_t* o2) {
+  static void Eight(ArgbColor* d, const uint16_t* f, const uint16_t* o2) {
     const __m128i* at8 = reinterpret_cast<const __m128i*>(d);
     const V16x2 lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(at8));
     const V16x2 hi = _mm256_cvtepu8_epi16(_mm_loadu_si128(at8 + 1));
@@ -228,7 +228,7 @@ struct PreparedRow<Mode> {
   // Eight pixels whose brush lanes come in the paired order: the byte
   // unpacking takes the destination pixels 0-1, 4-5 and 2-3, 6-7 into its
   // two registers, and the packing puts them back in order.
-  static void EightPaired(TColor32* d, const uint16_t* f, const uint16_t* o2) {
+  static void EightPaired(ArgbColor* d, const uint16_t* f, const uint16_t* o2) {
     const __m256i B = Load8(d), z = _mm256_setzero_si256();
     const V16x2 lo = _mm256_unpacklo_epi8(B, z), hi = _mm256_unpackhi_epi8(B, z);
     const V16x2 rlo = MixLanes(PreparedTarget8<Mode>(Load8(f), lo), lo, Load8(o2));
@@ -240,7 +240,7 @@ struct PreparedRow<Mode> {
   // four): the pixels outside the spans have O = 0, which leaves them as
   // they are. The common widths have a row written out in full.
   static constexpr bool kFetchesItsRows = true;
-  static void WholeRows(TColor32* d, int32_t stride, const TPreparedPixels& b, int32_t sy, int32_t h) {
+  static void WholeRows(ArgbColor* d, int32_t stride, const PreparedPixels& b, int32_t sy, int32_t h) {
     const int32_t n = b.width;
     const uint16_t *f = b.f16Paired + size_t(sy) * size_t(n) * 4, *o2 = b.o2Paired + size_t(sy) * size_t(n) * 4;
     switch (n) {
@@ -268,7 +268,7 @@ struct PreparedRow<Mode> {
   // them at once would wait for the first few with nothing to do.
   static constexpr int32_t kRowsAhead = 8;
   template <int32_t Eights, bool LastFour>
-  static void RowsOf(TColor32* d, int32_t stride, const uint16_t* f, const uint16_t* o2, int32_t h) {
+  static void RowsOf(ArgbColor* d, int32_t stride, const uint16_t* f, const uint16_t* o2, int32_t h) {
     constexpr int32_t kWidth = 8 * Eights + (LastFour ? 4 : 0), kLanes = 4 * kWidth;
     PrefetchRows(d, stride, kWidth, std::min(h, kRowsAhead));
     for (int32_t r = 0; r < h; ++r, d += stride, f += kLanes, o2 += kLanes) {
@@ -282,7 +282,7 @@ struct PreparedRow<Mode> {
 #endif
 
   // Four pixels.
-  static void Four(TColor32* d, const uint16_t* f, const uint16_t* o2) {
+  static void Four(ArgbColor* d, const uint16_t* f, const uint16_t* o2) {
     const __m128i z = _mm_setzero_si128();
     const __m128i B = Load4(d);
     const __m128i lo = Mix8(_mm_unpacklo_epi8(B, z), f, o2);
@@ -290,7 +290,7 @@ struct PreparedRow<Mode> {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
   }
 
-  static void Run(TColor32* d, const TPreparedPixels& b, size_t at, int32_t n) {
+  static void Run(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t n) {
     const __m128i z = _mm_setzero_si128();
     const uint16_t *f = b.f16 + at * 4, *o2 = b.o2 + at * 4;
     int32_t i = 0;
@@ -335,7 +335,7 @@ struct CustomRow<Mode> {
 #if defined(__AVX2__)
   // Rows of four pixels at d and d + dStride from s and s + sStride: one row
   // in each half of the register, so the packing needs no reordering.
-  static void TwoRowsOfFour(TColor32* d, int32_t dStride, const TColor32* s, int32_t sStride, uint32_t master) {
+  static void TwoRowsOfFour(ArgbColor* d, int32_t dStride, const ArgbColor* s, int32_t sStride, uint32_t master) {
     const __m256i z = _mm256_setzero_si256();
     const __m256i F = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(s)), Load4(s + sStride), 1);
     TwoRowsOfFourWidened(d, dStride, _mm256_unpacklo_epi8(F, z), _mm256_unpackhi_epi8(F, z), master);
@@ -343,7 +343,7 @@ struct CustomRow<Mode> {
   // The same with the brush pixels already in 16-bit lanes: fLo holds the
   // first two pixels of each row (the first row's in the low half), fHi the
   // last two.
-  static void TwoRowsOfFourWidened(TColor32* d, int32_t dStride, __m256i fLo, __m256i fHi, uint32_t master) {
+  static void TwoRowsOfFourWidened(ArgbColor* d, int32_t dStride, __m256i fLo, __m256i fHi, uint32_t master) {
     const __m256i z = _mm256_setzero_si256(), m = Splat16<V16x2>(int(master));
     const __m256i B = _mm256_inserti128_si256(_mm256_castsi128_si256(Load4(d)), Load4(d + dStride), 1);
     const __m256i lo = Mix(fLo, _mm256_unpacklo_epi8(B, z), m);
@@ -353,7 +353,7 @@ struct CustomRow<Mode> {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + dStride), _mm256_extracti128_si256(r, 1));
   }
 #endif
-  static void Row(TColor32* d, const TColor32* s, int32_t n, uint32_t master) {
+  static void Row(ArgbColor* d, const ArgbColor* s, int32_t n, uint32_t master) {
     const __m128i z = _mm_setzero_si128(), m = Splat16<V16>(int(master));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -374,7 +374,7 @@ struct CustomRow<Mode> {
   }
 };
 
-// A 3-pixel antialiased dot with nothing to clip (TDotSquareProc): its
+// A 3-pixel antialiased dot with nothing to clip (DotSquareFunction): its
 // 4 x 4 square built from the splat fractions, then through the mode onto d
 // as BlockLoop would blend the square. Where the row form takes two rows of
 // four in 16-bit lanes, the square goes from the builder to the blend in
@@ -382,7 +382,7 @@ struct CustomRow<Mode> {
 // otherwise mostly the store and reload of its square, its packing into
 // bytes and widening back, and the general loop's dispatch.
 template <class Row>
-void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TColor32 c, const SplatGammaLanes& gamma,
+void DotSquareOfFour(ArgbColor* d, int32_t stride, uint32_t fx, uint32_t fy, ArgbColor c, const SplatGammaLanes& gamma,
                      uint32_t master) {
   const DotSquareKinds kinds(fx, fy, c, gamma);
 #if defined(__AVX2__)
@@ -400,7 +400,7 @@ void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TCol
 #endif
   __m128i rows[3];
   kinds.Rows(rows);
-  alignas(16) TColor32 square[16];
+  alignas(16) ArgbColor square[16];
   for (ptrdiff_t j = 0; j < 4; ++j)
     _mm_store_si128(reinterpret_cast<__m128i*>(square + 4 * j), rows[j == 0 ? 0 : (j == 3 ? 2 : 1)]);
   BlockLoop<Row>(d, stride, square, 4, 4, 4, master);
@@ -415,12 +415,12 @@ void DotSquareOfFour(TColor32* d, int32_t stride, uint32_t fx, uint32_t fy, TCol
 template <class Mode>
 requires HSLVectorMode<Mode>
 struct PreparedRow<Mode> {
-  static void Run(TColor32* d, const TPreparedPixels& b, size_t at, int32_t n) { Run(d, b, at, n, Table()); }
+  static void Run(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t n) { Run(d, b, at, n, Table()); }
 
   // Rows sy .. sy + h - 1 from end to end: the pixels outside the spans have
   // O = 0, which leaves them as they are. With AVX2 the 2 O lanes come from
   // o2Paired, in the order the byte unpacking takes the pixels.
-  static void WholeRows(TColor32* d, int32_t stride, const TPreparedPixels& b, int32_t sy, int32_t h) {
+  static void WholeRows(ArgbColor* d, int32_t stride, const PreparedPixels& b, int32_t sy, int32_t h) {
     const HueMix* table = Table();
 #if defined(__AVX2__)
     constexpr bool kPaired = true;
@@ -439,7 +439,7 @@ struct PreparedRow<Mode> {
   // kPaired: o2 laid out as o2Paired (groups of eight in the unpacking's
   // order, a last four in order).
   template <bool kPaired = false>
-  static void Run(TColor32* d, const TPreparedPixels& b, size_t at, int32_t n, [[maybe_unused]] const HueMix* table) {
+  static void Run(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t n, [[maybe_unused]] const HueMix* table) {
     int32_t i = 0;
 #if defined(__AVX512BW__)
     // Hue sixteen pixels a step, and a last nine to fifteen in one more
@@ -486,7 +486,7 @@ struct PreparedRow<Mode> {
     for (; i < n; ++i) Plain(d, b, at, i);
   }
 
-  static void Plain(TColor32* d, const TPreparedPixels& b, size_t at, int32_t i) {
+  static void Plain(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t i) {
     const uint32_t O = b.opacity[at + size_t(i)] & 255u;
     if (O != 0) d[i] = Mode::Apply(b.F[at + size_t(i)], d[i], O);
   }
@@ -502,7 +502,7 @@ struct PreparedRow<Mode> {
   // under a mask, so that a row of 12 takes one step where it took a step of
   // eight and one of four. The pixels outside the mask read as 0, grey, which
   // the group skips or works out to no effect, and are never written.
-  static void Sixteen(TColor32* d, const TPreparedPixels& b, size_t at, int32_t i, int32_t count,
+  static void Sixteen(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t i, int32_t count,
                       const HueMix* table) requires(Mode::kIsHue) {
     const __mmask16 live = __mmask16((1u << count) - 1u);
     const __m512i B = _mm512_maskz_loadu_epi32(live, d + i);
@@ -538,7 +538,7 @@ struct PreparedRow<Mode> {
 #endif
 
   // Pixels i .. i + 3.
-  static void RunFour(TColor32* d, const TPreparedPixels& b, size_t at, int32_t i, const uint16_t* o2,
+  static void RunFour(ArgbColor* d, const PreparedPixels& b, size_t at, int32_t i, const uint16_t* o2,
                       [[maybe_unused]] const HueMix* table) {
     const __m128i z = _mm_setzero_si128();
     const float* own = b.own + at;

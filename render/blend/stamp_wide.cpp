@@ -20,7 +20,7 @@ namespace {
 
 // Only modes with a wide form get a second copy.
 template <class Mode>
-constexpr TPreparedStamp WideStamp() {
+constexpr PreparedStampFunction WideStamp() {
   if constexpr (VectorMode<Mode> || HSLVectorMode<Mode>)
     return &PreparedStamp<PreparedRow<Mode>>;
   else
@@ -28,7 +28,7 @@ constexpr TPreparedStamp WideStamp() {
 }
 
 template <class Mode>
-constexpr TStampBlockProc WideBlock() {
+constexpr StampBlockFunction WideBlock() {
   if constexpr (VectorMode<Mode>)
     return &BlockLoop<CustomRow<Mode>>;
   else
@@ -36,7 +36,7 @@ constexpr TStampBlockProc WideBlock() {
 }
 
 template <class Mode>
-constexpr TDotSquareProc WideDotSquare() {
+constexpr DotSquareFunction WideDotSquare() {
   if constexpr (VectorMode<Mode>)
     return &DotSquareOfFour<CustomRow<Mode>>;
   else
@@ -44,38 +44,38 @@ constexpr TDotSquareProc WideDotSquare() {
 }
 
 template <size_t... I>
-constexpr std::array<TPreparedStamp, kBlendFunctionCount> MakeWideStamps(std::index_sequence<I...>) {
+constexpr std::array<PreparedStampFunction, kBlendFunctionCount> MakeWideStamps(std::index_sequence<I...>) {
   return {WideStamp<std::tuple_element_t<I, ModeList>>()...};
 }
 
 template <size_t... I>
-constexpr std::array<TStampBlockProc, kBlendFunctionCount> MakeWideBlocks(std::index_sequence<I...>) {
+constexpr std::array<StampBlockFunction, kBlendFunctionCount> MakeWideBlocks(std::index_sequence<I...>) {
   return {WideBlock<std::tuple_element_t<I, ModeList>>()...};
 }
 
 template <size_t... I>
-constexpr std::array<TDotSquareProc, kBlendFunctionCount> MakeWideDotSquares(std::index_sequence<I...>) {
+constexpr std::array<DotSquareFunction, kBlendFunctionCount> MakeWideDotSquares(std::index_sequence<I...>) {
   return {WideDotSquare<std::tuple_element_t<I, ModeList>>()...};
 }
 
-constexpr std::array<TPreparedStamp, kBlendFunctionCount> kWideStamps =
+constexpr std::array<PreparedStampFunction, kBlendFunctionCount> kWideStamps =
     MakeWideStamps(std::make_index_sequence<kBlendFunctionCount>{});
-constexpr std::array<TStampBlockProc, kBlendFunctionCount> kWideBlocks =
+constexpr std::array<StampBlockFunction, kBlendFunctionCount> kWideBlocks =
     MakeWideBlocks(std::make_index_sequence<kBlendFunctionCount>{});
-constexpr std::array<TDotSquareProc, kBlendFunctionCount> kWideDotSquares =
+constexpr std::array<DotSquareFunction, kBlendFunctionCount> kWideDotSquares =
     MakeWideDotSquares(std::make_index_sequence<kBlendFunctionCount>{});
 
 }  // namespace
 
-TPreparedStamp WidePreparedStamp(int index) {
+PreparedStampFunction WidePreparedStamp(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kWideStamps[size_t(index)] : nullptr;
 }
 
-TStampBlockProc WideBlockProc(int index) {
+StampBlockFunction WideBlockProc(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kWideBlocks[size_t(index)] : nullptr;
 }
 
-TDotSquareProc WideDotSquareProc(int index) {
+DotSquareFunction WideDotSquareProc(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kWideDotSquares[size_t(index)] : nullptr;
 }
 

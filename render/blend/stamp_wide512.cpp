@@ -30,7 +30,7 @@ namespace {
 
 // Only the modes with a sixteen-lane form get a third copy.
 template <class Mode>
-constexpr TPreparedStamp SixteenLaneStamp() {
+constexpr PreparedStampFunction SixteenLaneStamp() {
   if constexpr (HSLVectorMode<Mode>) {
     if constexpr (Mode::kIsHue) return &PreparedStamp<PreparedRow<Mode>>;
   }
@@ -38,16 +38,16 @@ constexpr TPreparedStamp SixteenLaneStamp() {
 }
 
 template <size_t... I>
-constexpr std::array<TPreparedStamp, kBlendFunctionCount> MakeSixteenLaneStamps(std::index_sequence<I...>) {
+constexpr std::array<PreparedStampFunction, kBlendFunctionCount> MakeSixteenLaneStamps(std::index_sequence<I...>) {
   return {SixteenLaneStamp<std::tuple_element_t<I, ModeList>>()...};
 }
 
-constexpr std::array<TPreparedStamp, kBlendFunctionCount> kSixteenLaneStamps =
+constexpr std::array<PreparedStampFunction, kBlendFunctionCount> kSixteenLaneStamps =
     MakeSixteenLaneStamps(std::make_index_sequence<kBlendFunctionCount>{});
 
 }  // namespace
 
-TPreparedStamp SixteenLanePreparedStamp(int index) {
+PreparedStampFunction SixteenLanePreparedStamp(int index) {
   return index >= 0 && index < kBlendFunctionCount ? kSixteenLaneStamps[size_t(index)] : nullptr;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 // A grey disc with a soft rim: what a brush looks like when the packed data
 // could not be used. Keeps sizes and alpha behaviour intact.
-void PaintFallbackDisc(TColor32* px, int32_t side, int32_t stride, int shade) {
+void PaintFallbackDisc(ArgbColor* px, int32_t side, int32_t stride, int shade) {
   const float r = float(side) / 2.0f;
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x) {
@@ -26,7 +26,7 @@ void PaintFallbackDisc(TColor32* px, int32_t side, int32_t stride, int shade) {
     }
 }
 
-void CopyInto(const BrushPixels& src, TBitmap32& dst) {
+void CopyInto(const BrushPixels& src, Bitmap32& dst) {
   dst.SetSize(src.width, src.height);
   std::copy(src.pixels.begin(), src.pixels.end(), dst.Bits());
 }
@@ -38,8 +38,8 @@ size_t BlobSize() { return size_t(plumavo_brush_blob_end - plumavo_brush_blob); 
 // The icons alone: the window shows them at once, and they come first in
 // the packed data, so the images need not be inflated for them.
 struct Icons {
-  std::vector<TBitmap32> icons;
-  TBitmap32 none;
+  std::vector<Bitmap32> icons;
+  Bitmap32 none;
   std::string error;
 
   Icons() {
@@ -58,7 +58,7 @@ struct Icons {
 
 // The brush images, unpacked when the first one is drawn.
 struct Images {
-  TBitmap32List list;
+  Bitmap32List list;
   std::string error;
 
   Images() {
@@ -74,7 +74,7 @@ struct Images {
       return;
     }
     for (int b = kDotBrushCount; b < kBrushCount; ++b) {
-      TBitmap32& bmp = list[b + 1];
+      Bitmap32& bmp = list[b + 1];
       const int32_t w = BrushWidth(b), frames = BrushFrames(b);
       bmp.SetSize(w, w * frames);
       for (int32_t f = 0; f < frames; ++f) PaintFallbackDisc(bmp.ScanLine(f * w), w, w, 160);
@@ -95,9 +95,9 @@ const Images& TheImages() {
 
 }  // namespace
 
-const TBitmap32List& BrushList() { return TheImages().list; }
+const Bitmap32List& BrushList() { return TheImages().list; }
 
-const TBitmap32& BrushIcon(int brush) {
+const Bitmap32& BrushIcon(int brush) {
   const Icons& icons = TheIcons();
   return brush >= 0 && brush < kBrushCount ? icons.icons[size_t(brush)] : icons.none;
 }

@@ -14,10 +14,10 @@ namespace plumavo {
 // for the dot brushes; entry v + 1 holds brush v (v = 3..229), width w and
 // height w * frames with the frames stacked top to bottom. Built on first use
 // (thread-safe); callers copy an entry before changing it.
-const TBitmap32List& BrushList();
+const Bitmap32List& BrushList();
 
 // The 16 x 16 icon of brush 0..229; out of range gives an empty bitmap.
-const TBitmap32& BrushIcon(int brush);
+const Bitmap32& BrushIcon(int brush);
 
 // Empty when the built-in brush data unpacked cleanly. Otherwise the reason,
 // and the library serves plain soft discs of the right sizes instead, so

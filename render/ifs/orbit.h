@@ -35,7 +35,7 @@ inline constexpr int32_t kDotBrushes = 3;  // brushes 0..2 are square dots
 struct BrushFields {
   uint8_t Diffusing;
   int32_t DiffusingLen;
-  TColor Color;
+  BgrColor Color;
   int32_t Brush;
   int32_t BlendingMode;
   int32_t BrushOpacity;
@@ -111,7 +111,7 @@ inline void FixedRow(float base, int32_t K, int32_t* out) {
 // library call (a minus sign of a zero result is of no account here).
 inline float Trunc(float v) { return float(int32_t(v)); }
 
-inline bool AllFinite(const TFloatMatrix& m) {
+inline bool AllFinite(const FloatMatrix& m) {
   for (const auto& col : m.m)
     for (float v : col)
       if (!std::isfinite(v)) return false;
@@ -131,8 +131,8 @@ struct AffineMapFn {
 };
 
 struct ProjectiveMapFn {
-  TFloatMatrix inverse;  // of the Main-Shape's matrix
-  const TFloatMatrix* sub;
+  FloatMatrix inverse;  // of the Main-Shape's matrix
+  const FloatMatrix* sub;
   const uint8_t* subValid;
   bool mainValid;
   bool operator()(int32_t k, float x, float y, float& nx, float& ny) const {
@@ -155,9 +155,9 @@ struct ProjectiveMapFn {
 // transformation is deterministic, so the Main-Shape's inverse and every
 // Sub-Shape's matrix are made once per render instead of twice per point.
 // sub and valid are the caller's, kept so that a render does not allocate.
-inline ProjectiveMapFn MakeProjectiveMaps(const Project& p, int32_t subCount, TProjectiveTransformation& transformation,
-                                          std::vector<TFloatMatrix>& sub, std::vector<uint8_t>& valid) {
-  transformation.SrcRect = TRect{0, 0, p.Width, p.Height};
+inline ProjectiveMapFn MakeProjectiveMaps(const Project& p, int32_t subCount, ProjectiveTransformation& transformation,
+                                          std::vector<FloatMatrix>& sub, std::vector<uint8_t>& valid) {
+  transformation.SrcRect = IntRect{0, 0, p.Width, p.Height};
   sub.resize(size_t(subCount));
   valid.resize(size_t(subCount));
   auto prepare = [&transformation](const Vertex* c) {
@@ -343,7 +343,7 @@ class Orbit {
   struct Result {
     uint32_t Seed;
     MapHistory History;
-    TRenderStats Stats;
+    RenderStats Stats;
   };
   Result Finish(int32_t iterations, int32_t stamped) const {
     Result r{gen_.Seed, {}, stats_};
@@ -370,9 +370,9 @@ class Orbit {
   // The generator's state lives here, in a local object of the loop: as a
   // member of the renderer it would have to go back to memory around every
   // pixel store, which might alias it.
-  TRandomGenerator gen_;
+  RandomGenerator gen_;
   HistoryWindow history_;
-  TRenderStats stats_;
+  RenderStats stats_;
 };
 
 }  // namespace plumavo::ifs_detail

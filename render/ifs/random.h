@@ -7,7 +7,7 @@
 
 namespace plumavo {
 
-class TRandomGenerator {
+class RandomGenerator {
  public:
   static constexpr uint32_t kMultiplier = 134775813u;  // 0x08088405
 

@@ -60,7 +60,7 @@ void LeaveWideVectorState() {}
 #endif
 
 // The canvas picture is copied, not blended, whatever its draw mode.
-void CopyOpaque(TBitmap32& layer, const TBitmap32& canvas) {
+void CopyOpaque(Bitmap32& layer, const Bitmap32& canvas) {
   const int32_t w = std::min(layer.Width(), canvas.Width());
   const int32_t h = std::min(layer.Height(), canvas.Height());
   for (int32_t y = 0; y < h; ++y) std::copy_n(canvas.ScanLine(y), w, layer.ScanLine(y));
@@ -71,10 +71,10 @@ void CopyOpaque(TBitmap32& layer, const TBitmap32& canvas) {
 // and splats mix each channel on its own), so this changes no colour; it
 // stands in for the final alpha reset when every stamp keeps the layer's
 // alpha as it is. Only for a canvas that covers the whole layer.
-void CopyOpaqueSolid(TBitmap32& layer, const TBitmap32& canvas) {
+void CopyOpaqueSolid(Bitmap32& layer, const Bitmap32& canvas) {
   const size_t n = size_t(layer.Width()) * size_t(layer.Height());
-  const TColor32* src = canvas.Bits();
-  TColor32* dst = layer.Bits();
+  const ArgbColor* src = canvas.Bits();
+  ArgbColor* dst = layer.Bits();
   for (size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
 }
 
@@ -83,10 +83,10 @@ void CopyOpaqueSolid(TBitmap32& layer, const TBitmap32& canvas) {
 // another picture than the one composed, and the picture is the truth. The
 // middle pixel is never outside a centred background image, and the first
 // and last differ for a gradient.
-bool ColourIsThePictures(TColor32 colour, const TBitmap32& picture) {
+bool ColourIsThePictures(ArgbColor colour, const Bitmap32& picture) {
   if (picture.Empty()) return false;
-  const TColor32 first = picture.Pixel(0, 0), middle = picture.Pixel(picture.Width() / 2, picture.Height() / 2),
-                 last = picture.Pixel(picture.Width() - 1, picture.Height() - 1);
+  const ArgbColor first = picture.Pixel(0, 0), middle = picture.Pixel(picture.Width() / 2, picture.Height() / 2),
+                  last = picture.Pixel(picture.Width() - 1, picture.Height() - 1);
   if (first == colour && middle == colour && last == colour) return true;
   std::fprintf(stderr,
                "plumavo: the canvas colour %08X given with the render is not its picture's; copying the picture\n",
@@ -97,8 +97,8 @@ bool ColourIsThePictures(TColor32 colour, const TBitmap32& picture) {
 // The layer as a render starts it: the canvas, with every alpha byte set to
 // 255 when `opaque` (see CopyOpaqueSolid). A canvas of one colour whose
 // picture covers the layer is filled in.
-void StartFromCanvas(TBitmap32& layer, const TCanvasSource& canvas, bool opaque) {
-  const TBitmap32& picture = *canvas.Picture;
+void StartFromCanvas(Bitmap32& layer, const CanvasSource& canvas, bool opaque) {
+  const Bitmap32& picture = *canvas.Picture;
   if (canvas.Colour && layer.Width() == picture.Width() && layer.Height() == picture.Height() &&
       ColourIsThePictures(*canvas.Colour, picture)) {
     FillPixels(layer.Bits(), size_t(layer.Width()) * size_t(layer.Height()),
@@ -113,13 +113,13 @@ void StartFromCanvas(TBitmap32& layer, const TCanvasSource& canvas, bool opaque)
 // Holds the layer in update mode for the length of a render.
 class UpdateScope {
  public:
-  explicit UpdateScope(TBitmap32& b) : b_(b) { b_.BeginUpdate(); }
+  explicit UpdateScope(Bitmap32& b) : b_(b) { b_.BeginUpdate(); }
   ~UpdateScope() { b_.EndUpdate(); }
   UpdateScope(const UpdateScope&) = delete;
   UpdateScope& operator=(const UpdateScope&) = delete;
 
  private:
-  TBitmap32& b_;
+  Bitmap32& b_;
 };
 
 // Whether every stamp keeps the layer's alpha, so that the layer can be made
@@ -127,8 +127,8 @@ class UpdateScope {
 // afterwards. Blend-mode stamps keep the layer's alpha. Normal-mode dots of an
 // opaque colour keep an alpha of 255 too: a pixel put is the colour itself, and a splat mixes alpha 255
 // with alpha 255. Image brushes in dmBlend do not.
-bool StampsKeepAlpha(const std::vector<ifs_detail::StampPlan>& plans, const TBitmap32& layer,
-                     const TBitmap32& canvasPicture) {
+bool StampsKeepAlpha(const std::vector<ifs_detail::StampPlan>& plans, const Bitmap32& layer,
+                     const Bitmap32& canvasPicture) {
   if (layer.Width() != canvasPicture.Width() || layer.Height() != canvasPicture.Height()) return false;
   for (const ifs_detail::StampPlan& plan : plans) {
     const bool dot = plan.Kind == StampKind::DotSplat || plan.Kind == StampKind::DotPut;
@@ -188,14 +188,14 @@ template <class MapFn, class StartCanvas>
 typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Setup& setup, const Stamper& stamper,
                                                  int32_t loops, const StartCanvas& startCanvas, StripeLayout stripes,
                                                  std::vector<Point>& pointStore, std::vector<GroupBits>& groupStore,
-                                                 std::unique_ptr<TStampWorker>& worker, bool withHelper) {
+                                                 std::unique_ptr<StampWorker>& worker, bool withHelper) {
   Orbit<MapFn> orbit(setup);
   if (pointStore.size() < size_t(loops)) pointStore.resize(size_t(loops));
   if (groupStore.size() < size_t(loops)) groupStore.resize(size_t(loops));
   Point* const points = pointStore.data();
   GroupBits* const groupBits = groupStore.data();
   SharedStamping sharing(points, groupBits, stamper, stripes, startCanvas);
-  if (withHelper && !worker) worker = std::make_unique<TStampWorker>();
+  if (withHelper && !worker) worker = std::make_unique<StampWorker>();
   const bool helped = withHelper && worker->Start(&decltype(sharing)::RunSecondOf, &sharing);
   // The points' memory was last read by both threads. Written point by point
   // as the orbit goes, each of its lines would have to be taken back from
@@ -217,7 +217,7 @@ typename Orbit<MapFn>::Result StampAfterTheOrbit(const typename Orbit<MapFn>::Se
     for (const int32_t stop = std::min(loops, j + kBatch); j < stop; ++j) {
       count += orbit.Step(j, points[count]) ? 1 : 0;
     }
-    // The bits go only where the passes read them (see TRenderer::groupBits_).
+    // The bits go only where the passes read them (see Renderer::groupBits_).
     for (int32_t i = first; i < count; ++i) {
       const GroupBits groups = MarkStripes(points[i], stamper, stripes, work.data());
       if (stripes.pickFirst)
@@ -246,7 +246,7 @@ int32_t DiffusionShape(const Project& p, const MapHistory& history) {
   return PickDiffusion(history.data(), depth.data(), subCount, first);
 }
 
-void TRenderer::StartDocument() {
+void Renderer::StartDocument() {
   counter_ = 0;
   brushes_.Clear();
   brushKeys_.clear();
@@ -255,7 +255,7 @@ void TRenderer::StartDocument() {
   history_.fill(-1);
 }
 
-bool TRenderer::BrushesMatch(const Project& p, int32_t subCount) const {
+bool Renderer::BrushesMatch(const Project& p, int32_t subCount) const {
   if (int32_t(brushKeys_.size()) != subCount || brushes_.Count() != subCount ||
       brushesAntialiased_ != Preferences.Antialiased)
     return false;
@@ -268,7 +268,7 @@ bool TRenderer::BrushesMatch(const Project& p, int32_t subCount) const {
 
 // Prepare brushes: a copy of each image brush with its draw mode, combine
 // function and opacity, and the scratch squares of blend-mode dots.
-void TRenderer::PrepareBrushes(const Project& p, int32_t subCount) {
+void Renderer::PrepareBrushes(const Project& p, int32_t subCount) {
   // The brush library is unpacked on its first use; a project of dots never
   // needs it (a command-line render then saves the unpacking).
   brushes_.Clear();
@@ -276,7 +276,7 @@ void TRenderer::PrepareBrushes(const Project& p, int32_t subCount) {
   for (int32_t k = 0; k < subCount; ++k) {
     const BrushFields f = FieldsOf(p, k + 1);
     brushKeys_.push_back(BrushKey{f.Brush, f.BlendingMode, f.BrushOpacity});
-    TBitmap32& entry = brushes_.Add();
+    Bitmap32& entry = brushes_.Add();
     if (f.Brush >= kDotBrushes && f.Brush < kBrushCount) {
       entry.Assign(BrushList()[f.Brush + 1]);
       if (f.BlendingMode != 0) {
@@ -305,14 +305,14 @@ void TRenderer::PrepareBrushes(const Project& p, int32_t subCount) {
 }
 
 // How each Sub-Shape's point is stamped: the kernel, chosen once per render.
-void TRenderer::PlanStamps(const Project& p, int32_t subCount) {
+void Renderer::PlanStamps(const Project& p, int32_t subCount) {
   const bool aa = Preferences.Antialiased;
   plans_.assign(size_t(subCount), StampPlan{});
   if (stampBrushes_.size() < size_t(subCount)) stampBrushes_.resize(size_t(subCount));
   for (int32_t k = 0; k < subCount; ++k) {
     const BrushFields f = FieldsOf(p, k + 1);
     StampPlan& plan = plans_[size_t(k)];
-    TBitmap32& b = brushes_[k];
+    Bitmap32& b = brushes_[k];
     if (f.Brush >= kDotBrushes && f.Brush < kBrushCount) {
       const int32_t w = b.Width();
       if (w <= 0 || b.Height() < w) continue;
@@ -355,7 +355,7 @@ void TRenderer::PlanStamps(const Project& p, int32_t subCount) {
   stampBrushesReady_ = true;
 }
 
-bool TRenderer::PrepareLoop(const Project& p, const std::vector<float>& weights) {
+bool Renderer::PrepareLoop(const Project& p, const std::vector<float>& weights) {
   const int32_t subCount = std::max(UsableShapeCount(p) - 1, 0);
   if (subCount < 1) return false;
   // The scratch dot squares are sized for one antialiasing setting; a change
@@ -377,8 +377,7 @@ bool TRenderer::PrepareLoop(const Project& p, const std::vector<float>& weights)
 
 // The chaos game on the prepared plans, from (sx, sy).
 template <class MapFn>
-void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32& layer, float sx, float sy,
-                        MapFn& map) {
+void Renderer::RunLoop(const Project& p, const CanvasSource& canvas, Bitmap32& layer, float sx, float sy, MapFn& map) {
   const int32_t loops = std::clamp(Preferences.RenderingLoops, 0, kMaxRenderingLoops);
   const typename Orbit<MapFn>::Setup setup{
       map, cumulative_.data(), depth_.data(),  plans_.data(), int32_t(plans_.size()), firstDiffusionEntry_, sx,
@@ -390,7 +389,7 @@ void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32
   const Stamper stamper(plans_, layer, counter_);
   constexpr size_t kCachedLayerBytes = size_t{1024} * 1024;
   const typename Orbit<MapFn>::Result result =
-      size_t(layer.Width()) * size_t(layer.Height()) * sizeof(TColor32) <= kCachedLayerBytes
+      size_t(layer.Width()) * size_t(layer.Height()) * sizeof(ArgbColor) <= kCachedLayerBytes
           ? StampAsTheOrbitGoes<MapFn>(setup, stamper, loops, startCanvas)
           : StampAfterTheOrbit<MapFn>(setup, stamper, loops, startCanvas, LayOutStripes(plans_, layer.Height()),
                                       points_, groupBits_, worker_, HelperPays(plans_, loops));
@@ -403,8 +402,8 @@ void TRenderer::RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32
   layerOpaque_ = !layer.Empty();
 }
 
-void TRenderer::RenderAffine(const Project& p, const std::vector<AffineMap>& maps, const std::vector<float>& weights,
-                             const TCanvasSource& canvas, TBitmap32& layer) {
+void Renderer::RenderAffine(const Project& p, const std::vector<AffineMap>& maps, const std::vector<float>& weights,
+                            const CanvasSource& canvas, Bitmap32& layer) {
   if (p.Mode != ShapeMode::Affine || !PrepareLoop(p, weights)) return;
   PLUMAVO_INVARIANT_OR_RETURN(maps.size() >= plans_.size());  // every Sub-Shape needs its map
   AffineMapFn map{maps.data()};
@@ -416,8 +415,8 @@ void TRenderer::RenderAffine(const Project& p, const std::vector<AffineMap>& map
 // Compute maps (projective): preparing a transformation is deterministic, so
 // the Main-Shape's inverse and every Sub-Shape's matrix are made once here
 // instead of twice per point.
-void TRenderer::RenderProjective(const Project& p, const std::vector<float>& weights, const TCanvasSource& canvas,
-                                 TBitmap32& layer) {
+void Renderer::RenderProjective(const Project& p, const std::vector<float>& weights, const CanvasSource& canvas,
+                                Bitmap32& layer) {
   if (p.Mode != ShapeMode::Projective || !PrepareLoop(p, weights)) return;
   ProjectiveMapFn map = MakeProjectiveMaps(p, int32_t(plans_.size()), transformation_, subMatrices_, subValid_);
   const Vertex s = p.ProjectiveShapes[1].Corners[0];
@@ -425,7 +424,7 @@ void TRenderer::RenderProjective(const Project& p, const std::vector<float>& wei
   layer.Changed();
 }
 
-void TRenderer::RenderImage(const Project& p, const TCanvasSource& canvas, TBitmap32& layer) {
+void Renderer::RenderImage(const Project& p, const CanvasSource& canvas, Bitmap32& layer) {
   LeaveWideVectorState();
   layerOpaque_ = false;
   const int32_t minVertices = p.Mode == ShapeMode::Affine ? 3 : 4;

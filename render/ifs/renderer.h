@@ -1,6 +1,6 @@
 // The IFS renderer: plays the chaos game with the Sub-Shape maps and stamps a
 // brush at every visited point onto the canvas layer. It reads the document
-// as const and writes only the layer. One TRenderer lives as long as the main
+// as const and writes only the layer. One Renderer lives as long as the main
 // window and keeps what it derives from the document between renders: the
 // random generator, the prepared brushes, the maps and weights, the frame
 // counter and the last history.
@@ -34,7 +34,7 @@ struct RenderPreferences {
 };
 
 // What the last loop did; for tests, benchmarks and diagnostics.
-struct TRenderStats {
+struct RenderStats {
   int32_t Iterations = 0;  // random draws
   int32_t Restarts = 0;    // escapes and non-finite points
   int32_t Candidates = 0;  // points past the ten warm-up steps
@@ -65,26 +65,26 @@ enum class FrameRule : uint8_t { PerIteration, Per192, PerWidth };
 
 struct StampPlan {
   StampKind Kind = StampKind::None;
-  TStampProc Proc = nullptr;
-  TStampBlockProc Block = nullptr;  // dots in a blend mode, away from the edges
+  StampFunction Proc = nullptr;
+  StampBlockFunction Block = nullptr;  // dots in a blend mode, away from the edges
   // Antialiased 3-pixel dots in a blend mode, regular and away from the edges.
-  TDotSquareProc DotSquare = nullptr;
+  DotSquareFunction DotSquare = nullptr;
   // Image brushes drawn through a blend mode (dmCustom): the brush prepared
   // for this render, with its kernel (nullptr when the mode draws nothing)
   // and what that reads of it. Proc draws the others.
-  TStampBrush* Prepared = nullptr;
-  blend::TPreparedStamp PreparedKernel = nullptr;
-  blend::TPreparedPixels PreparedPixels;
-  TBitmap32* Brush = nullptr;
+  StampBrush* Prepared = nullptr;
+  blend::PreparedStampFunction PreparedKernel = nullptr;
+  blend::PreparedPixels PreparedPixels;
+  Bitmap32* Brush = nullptr;
   int32_t Width = 0;  // image brushes: frame side
   int32_t Frames = 1;
   int32_t Half = 0;  // Width div 2
   bool EveryIteration = true;
   FrameRule Rule = FrameRule::PerIteration;
   uint8_t Master = 255;
-  TColor32 Color = 0;  // dots
-  int32_t K = 1;       // dot side
-  float L = 0.5f;      // K / 2
+  ArgbColor Color = 0;  // dots
+  int32_t K = 1;        // dot side
+  float L = 0.5f;       // K / 2
 };
 
 // A point of the orbit that draws: where, at which iteration, with which
@@ -93,7 +93,7 @@ struct StampPoint {
   float x, y;
   int32_t j, shape;
   // Large layers: the first and last stripe of rows it may touch, and, for
-  // image brushes, their groups as bits (see TRenderer::groupBits_).
+  // image brushes, their groups as bits (see Renderer::groupBits_).
   uint8_t firstStripe, lastStripe;
   uint16_t groupBits;
 };
@@ -108,22 +108,22 @@ using GroupBits = decltype(StampPoint::groupBits);
 // that colour. The layer is then filled with the colour instead of copied
 // from the picture, which reads nothing and leaves the cache to the layer
 // the stamps work on. A bitmap alone converts to a source without a colour.
-struct TCanvasSource {
-  TCanvasSource(const TBitmap32& picture, std::optional<TColor32> colour = std::nullopt)
+struct CanvasSource {
+  CanvasSource(const Bitmap32& picture, std::optional<ArgbColor> colour = std::nullopt)
       : Picture(&picture), Colour(colour) {}
-  const TBitmap32* Picture;
-  std::optional<TColor32> Colour;
+  const Bitmap32* Picture;
+  std::optional<ArgbColor> Colour;
 };
 
-class TRenderer {
+class Renderer {
  public:
   RenderPreferences Preferences;
-  TRandomGenerator Generator;
+  RandomGenerator Generator;
 
   // Renders p onto layer, starting from the canvas: the whole render
   // routine, as every edit calls it. Throws std::bad_alloc when its tables
   // cannot grow, before the layer is touched.
-  void RenderImage(const Project& p, const TCanvasSource& canvas, TBitmap32& layer);
+  void RenderImage(const Project& p, const CanvasSource& canvas, Bitmap32& layer);
 
   // A new document (start-up, New, Open): the frame counter starts again and
   // nothing derived from the previous document is kept.
@@ -132,9 +132,9 @@ class TRenderer {
   // The loops of the two modes with the given maps and weights (one per
   // Sub-Shape), without computing them or counting a render.
   void RenderAffine(const Project& p, const std::vector<AffineMap>& maps, const std::vector<float>& weights,
-                    const TCanvasSource& canvas, TBitmap32& layer);
-  void RenderProjective(const Project& p, const std::vector<float>& weights, const TCanvasSource& canvas,
-                        TBitmap32& layer);
+                    const CanvasSource& canvas, Bitmap32& layer);
+  void RenderProjective(const Project& p, const std::vector<float>& weights, const CanvasSource& canvas,
+                        Bitmap32& layer);
 
   // Renders since StartDocument, modulo 60001; picks the frames of animated
   // brushes.
@@ -144,7 +144,7 @@ class TRenderer {
   const std::vector<AffineMap>& AffineMaps() const { return affineMaps_; }
   const std::vector<float>& MapWeights() const { return mapWeights_; }
   const plumavo::MapHistory& LastMapHistory() const { return history_; }
-  const TRenderStats& LastStats() const { return stats_; }
+  const RenderStats& LastStats() const { return stats_; }
   // Whether the last RenderImage left every pixel of the layer at alpha 255
   // (a chaos game always does); false when it did not, or cannot tell. A
   // view can then show the layer alone without looking at every pixel.
@@ -163,15 +163,15 @@ class TRenderer {
   void PlanStamps(const Project& p, int32_t subCount);
   bool PrepareLoop(const Project& p, const std::vector<float>& weights);
   template <class MapFn>
-  void RunLoop(const Project& p, const TCanvasSource& canvas, TBitmap32& layer, float sx, float sy, MapFn& map);
+  void RunLoop(const Project& p, const CanvasSource& canvas, Bitmap32& layer, float sx, float sy, MapFn& map);
 
   // Entry k is the prepared brush of shape k + 1.
-  TBitmap32List brushes_;
+  Bitmap32List brushes_;
   std::vector<BrushKey> brushKeys_;
   bool brushesAntialiased_ = true;
   // Whether stampBrushes_ hold the current brushes_ prepared.
   bool stampBrushesReady_ = false;
-  TProjectiveTransformation transformation_;
+  ProjectiveTransformation transformation_;
   std::vector<AffineMap> affineMaps_;
   std::vector<float> mapWeights_;
   plumavo::MapHistory history_{};
@@ -179,10 +179,10 @@ class TRenderer {
 
   // Per-render tables, kept between renders so the loop never allocates.
   std::vector<ifs_detail::StampPlan> plans_;
-  std::vector<TStampBrush> stampBrushes_;
+  std::vector<StampBrush> stampBrushes_;
   std::vector<float> cumulative_;
   std::vector<int32_t> depth_;
-  std::vector<TFloatMatrix> subMatrices_;
+  std::vector<FloatMatrix> subMatrices_;
   std::vector<uint8_t> subValid_;
   // Large layers: the points of a render, stamped afterwards by two threads,
   // and for dots, beside them, each point's group bits. A group's pass over
@@ -193,9 +193,9 @@ class TRenderer {
   // render writes only the copy its passes read.
   std::vector<ifs_detail::StampPoint> points_;
   std::vector<ifs_detail::GroupBits> groupBits_;
-  std::unique_ptr<TStampWorker> worker_;
+  std::unique_ptr<StampWorker> worker_;
   int32_t firstDiffusionEntry_ = kMapHistoryLength - 1;
-  TRenderStats stats_;
+  RenderStats stats_;
   bool layerOpaque_ = false;
 };
 

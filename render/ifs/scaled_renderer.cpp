@@ -21,8 +21,8 @@ namespace ifs_detail {
 // blend mode and opacity: at sixteen times, a brush of 24 pixels and nine
 // frames is 5 MB, and prepared for a blend mode about 70 MB.
 struct ScaledBrush {
-  TBitmap32 Image;  // Normal mode: the frames, drawn as they are
-  TStampBrush Prepared;
+  Bitmap32 Image;  // Normal mode: the frames, drawn as they are
+  StampBrush Prepared;
 };
 
 // How one shape draws at this scale. Dots are StampPlan's dots with a side of
@@ -33,14 +33,14 @@ struct ScaledPlan {
   // Dots.
   int32_t K = 1;
   float L = 0.5f;
-  TColor32 Color = 0;
-  TStampBlockProc Block = nullptr;
+  ArgbColor Color = 0;
+  StampBlockFunction Block = nullptr;
   uint32_t Master = 255;
   // Image brushes.
-  const TBitmap32* Brush = nullptr;
-  TStampProc Proc = nullptr;
-  blend::TPreparedStamp PreparedKernel = nullptr;
-  blend::TPreparedPixels PreparedPixels;
+  const Bitmap32* Brush = nullptr;
+  StampFunction Proc = nullptr;
+  blend::PreparedStampFunction PreparedKernel = nullptr;
+  blend::PreparedPixels PreparedPixels;
   bool Prepared = false;
   int32_t Width = 0, Half = 0, Frames = 1;
   int32_t RuleWidth = 1;  // the brush's own width, which times its frames
@@ -68,7 +68,7 @@ constexpr int64_t kCancelCheck = int64_t{1} << 16;
 // every band.
 class BandStamper {
  public:
-  BandStamper(const std::vector<ScaledPlan>& plans, TBitmap32& band, int32_t top, int32_t lo, int32_t hi,
+  BandStamper(const std::vector<ScaledPlan>& plans, Bitmap32& band, int32_t top, int32_t lo, int32_t hi,
               uint32_t counter, int32_t largestDot)
       : plans_(plans),
         band_(band),
@@ -104,7 +104,7 @@ class BandStamper {
     return BrushFrame(plan.Rule, plan.Frames, plan.RuleWidth, counter_, j);
   }
 
-  TColor32* Row(int32_t pictureRow) const { return bits_ + size_t(pictureRow - top_) * size_t(width_); }
+  ArgbColor* Row(int32_t pictureRow) const { return bits_ + size_t(pictureRow - top_) * size_t(width_); }
 
   void StampImage(const ScaledPlan& plan, float x, float y, int32_t j) const {
     const int32_t px = RoundInt(x) - plan.Half, py = RoundInt(y) - plan.Half;
@@ -117,7 +117,7 @@ class BandStamper {
       if (x0 < x1 && plan.PreparedKernel)
         plan.PreparedKernel(Row(r0) + x0, width_, plan.PreparedPixels, x0 - px, frameTop, x1 - x0, r1 - r0);
     } else {
-      plan.Proc(band_, px, r0 - top_, *plan.Brush, TRect{0, frameTop, w, frameTop + (r1 - r0)}, uint8_t(plan.Master));
+      plan.Proc(band_, px, r0 - top_, *plan.Brush, IntRect{0, frameTop, w, frameTop + (r1 - r0)}, uint8_t(plan.Master));
     }
   }
 
@@ -176,7 +176,7 @@ class BandStamper {
     FixedPositions(vy - ty, K, Y_.data());
     for (int32_t r0 = first; r0 < last; r0 += kSquareStrip) {
       const int32_t rows = std::min(kSquareStrip, last - r0);
-      std::fill_n(strip_.data(), size_t(side) * size_t(rows), TColor32(0));
+      std::fill_n(strip_.data(), size_t(side) * size_t(rows), ArgbColor(0));
       int32_t dy0 = 0, dy1 = 0;
       SplatRange(Y_.data(), K, r0, r0 + rows, dy0, dy1);
       const SplatTarget st(strip_.data(), side, rows);
@@ -196,7 +196,7 @@ class BandStamper {
 
   // w x h pixels of src (rows srcStride apart) with their top-left at
   // picture pixel (qx, qy), through the plan's mode, clipped.
-  void BlockInto(const ScaledPlan& plan, int32_t qx, int32_t qy, const TColor32* src, int32_t srcStride, int32_t w,
+  void BlockInto(const ScaledPlan& plan, int32_t qx, int32_t qy, const ArgbColor* src, int32_t srcStride, int32_t w,
                  int32_t h) const {
     const int32_t x0 = std::max(qx, 0), x1 = std::min(qx + w, width_);
     const int32_t y0 = std::max(qy, rowLo_), y1 = std::min(qy + h, rowHi_);
@@ -206,14 +206,14 @@ class BandStamper {
   }
 
   const std::vector<ScaledPlan>& plans_;
-  TBitmap32& band_;
-  TColor32* bits_;
+  Bitmap32& band_;
+  ArgbColor* bits_;
   int32_t width_, top_, lo_, hi_, rowLo_, rowHi_;
   uint32_t counter_;
   const uint8_t* gamma_;
   // Per-thread room for the largest dot, made before the orbit starts.
   std::vector<int32_t> X_, Y_;
-  std::vector<TColor32> strip_, colourRow_;
+  std::vector<ArgbColor> strip_, colourRow_;
 };
 
 // The rows a stamp at height y may touch, generously: the stamp clips exactly.
@@ -232,7 +232,7 @@ void Extent(const ScaledPlan& plan, float y, int32_t& top, int32_t& bottom) {
 StampPlan OrbitPlanOf(const BrushFields& f) {
   StampPlan plan;
   if (f.Brush >= kDotBrushes && f.Brush < kBrushCount) {
-    const TBitmap32& b = BrushList()[f.Brush + 1];
+    const Bitmap32& b = BrushList()[f.Brush + 1];
     const int32_t w = b.Width();
     if (w <= 0 || b.Height() < w) return plan;
     plan.Kind = StampKind::Image;
@@ -250,10 +250,10 @@ using BrushKey = std::tuple<int32_t, int32_t, int32_t>;  // brush, blend mode, o
 
 // The scaled brush of shape settings f, made ready for its mode and kept in
 // `store`; nullptr when the source gave no frames of that size.
-ScaledBrush* MakeBrush(const BrushFields& f, const TBitmap32& own, int32_t side, const ScaledBrushSource& source,
+ScaledBrush* MakeBrush(const BrushFields& f, const Bitmap32& own, int32_t side, const ScaledBrushSource& source,
                        std::vector<std::unique_ptr<ScaledBrush>>& store) {
   const int32_t frames = own.Height() / own.Width();
-  TBitmap32 image = side == own.Width() ? own : source(f.Brush, side);
+  Bitmap32 image = side == own.Width() ? own : source(f.Brush, side);
   if (image.Width() != side || image.Height() != side * frames) {
     std::fprintf(stderr, "plumavo: brush %d came at %dx%d instead of %dx%d; it draws nothing\n", f.Brush, image.Width(),
                  image.Height(), side, side * frames);
@@ -272,7 +272,7 @@ ScaledBrush* MakeBrush(const BrushFields& f, const TBitmap32& own, int32_t side,
 }
 
 // An image brush's plan: its frames at `side`, animated by its own width.
-ScaledPlan ImagePlan(const BrushFields& f, const TBitmap32& own, int32_t side, const ScaledBrush& brush) {
+ScaledPlan ImagePlan(const BrushFields& f, const Bitmap32& own, int32_t side, const ScaledBrush& brush) {
   ScaledPlan plan;
   const int32_t w = own.Width();
   plan.Kind = StampKind::Image;
@@ -320,7 +320,7 @@ int32_t ScaledLength(int32_t length, double scale) {
   return int32_t(std::clamp<long long>(std::llround(double(length) * scale), 1, kMaxScaledSide));
 }
 
-RenderState RenderState::Of(const TRenderer& renderer) {
+RenderState RenderState::Of(const Renderer& renderer) {
   return {renderer.Preferences, renderer.AffineMaps(), renderer.MapWeights(), renderer.RenderCounter(),
           renderer.LastStats().Stamped};
 }
@@ -356,7 +356,7 @@ ScaledRenderer::ScaledRenderer(const Project& project, const RenderState& state,
     const BrushFields f = FieldsOf(p, k + 1);
     orbitPlans_[size_t(k)] = OrbitPlanOf(f);
     if (orbitPlans_[size_t(k)].Kind == StampKind::Image) {
-      const TBitmap32& own = BrushList()[f.Brush + 1];
+      const Bitmap32& own = BrushList()[f.Brush + 1];
       const int32_t side = ScaledSide(own.Width(), stampScale);
       ScaledBrush*& brush = shared[BrushKey{f.Brush, f.BlendingMode, ClampByte(f.BrushOpacity)}];
       if (brush == nullptr) brush = MakeBrush(f, own, side, brushes, brushes_);
@@ -383,7 +383,7 @@ size_t ScaledRenderer::BrushBytes(const Project& p, PictureScale scale) {
   for (int32_t k = 0; k < subCount; ++k) {
     const BrushFields f = FieldsOf(p, k + 1);
     if (ImageBrush(f.Brush)) {
-      const TBitmap32& own = BrushList()[f.Brush + 1];
+      const Bitmap32& own = BrushList()[f.Brush + 1];
       if (own.Width() <= 0) continue;
       const size_t side = size_t(ScaledSide(own.Width(), scale.StampScale()));
       const size_t pixels = side * side * size_t(own.Height() / own.Width());
@@ -397,10 +397,10 @@ size_t ScaledRenderer::BrushBytes(const Project& p, PictureScale scale) {
   size_t bytes = 0;
   for (const auto& [key, size] : shared) bytes += size;
   // Each thread's room for the largest dot.
-  return bytes + 4 * (largestDot + 1) * (kSquareStrip + 4) * sizeof(TColor32);
+  return bytes + 4 * (largestDot + 1) * (kSquareStrip + 4) * sizeof(ArgbColor);
 }
 
-bool ScaledRenderer::RenderBand(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control) const {
+bool ScaledRenderer::RenderBand(int32_t top, Bitmap32& band, int32_t threads, const BandControl& control) const {
   const auto going = [&] { return control.Cancel == nullptr || !control.Cancel->load(); };
   if (loops_ == 0 || band.Empty()) return going();
   const int32_t rows = band.Height();
@@ -426,8 +426,7 @@ bool ScaledRenderer::RenderBand(int32_t top, TBitmap32& band, int32_t threads, c
   return going();
 }
 
-void ScaledRenderer::RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_t hi,
-                                const BandControl& control) const {
+void ScaledRenderer::RenderRows(int32_t top, Bitmap32& band, int32_t lo, int32_t hi, const BandControl& control) const {
   const Project& p = project_;
   BandStamper stamper(plans_, band, top, lo, hi, state_.Counter, largestDot_);
   const int32_t rowLo = top + lo, rowHi = top + hi;
@@ -462,8 +461,8 @@ void ScaledRenderer::RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_
   if (p.Mode == ShapeMode::Affine) {
     run(AffineMapFn{state_.AffineMaps.data()}, p.AffineShapes[1].Corners[0]);
   } else {
-    TProjectiveTransformation transformation;
-    std::vector<TFloatMatrix> sub;
+    ProjectiveTransformation transformation;
+    std::vector<FloatMatrix> sub;
     std::vector<uint8_t> valid;
     run(MakeProjectiveMaps(p, subCount_, transformation, sub, valid), p.ProjectiveShapes[1].Corners[0]);
   }

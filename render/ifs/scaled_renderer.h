@@ -56,7 +56,7 @@ struct RenderState {
   // How many stamps that render made: what the estimates of a scaled
   // render's time start from.
   int32_t Stamped = 0;
-  static RenderState Of(const TRenderer& renderer);
+  static RenderState Of(const Renderer& renderer);
 };
 
 // What a band's caller may watch and stop: the cancel flag, looked at every
@@ -70,7 +70,7 @@ struct BandControl {
 // The frames of brush `brush` (3..229) with side `side`, stacked top to bottom
 // as in the brush library. The caller draws or resamples them; a result of
 // the wrong size draws nothing for that brush.
-using ScaledBrushSource = std::function<TBitmap32(int32_t brush, int32_t side)>;
+using ScaledBrushSource = std::function<Bitmap32(int32_t brush, int32_t side)>;
 
 namespace ifs_detail {
 struct ScaledPlan;
@@ -98,13 +98,13 @@ class ScaledRenderer {
   // rows come out as the whole picture has them. `threads` share the rows,
   // each running the orbit itself (so Loops() times each). Returns false,
   // with the band half done, once the control's cancel flag is set.
-  bool RenderBand(int32_t top, TBitmap32& band, int32_t threads, const BandControl& control = {}) const;
+  bool RenderBand(int32_t top, Bitmap32& band, int32_t threads, const BandControl& control = {}) const;
 
   // Bytes the brushes of a scaled render of p will hold, without making them.
   static size_t BrushBytes(const Project& p, PictureScale scale);
 
  private:
-  void RenderRows(int32_t top, TBitmap32& band, int32_t lo, int32_t hi, const BandControl& control) const;
+  void RenderRows(int32_t top, Bitmap32& band, int32_t lo, int32_t hi, const BandControl& control) const;
 
   const Project& project_;
   RenderState state_;
@@ -122,7 +122,7 @@ class ScaledRenderer {
   std::vector<ifs_detail::StampPlan> orbitPlans_;
   std::vector<ifs_detail::ScaledPlan> plans_;
   std::vector<std::unique_ptr<ifs_detail::ScaledBrush>> brushes_;
-  std::vector<TFloatMatrix> subMatrices_;
+  std::vector<FloatMatrix> subMatrices_;
   std::vector<uint8_t> subValid_;
 };
 

@@ -7,7 +7,7 @@ namespace plumavo {
 
 int32_t UsableShapeCount(const Project& p) { return p.ShapeCount(); }
 
-float Jitter(TRandomGenerator& rng, float n) {
+float Jitter(RandomGenerator& rng, float n) {
   const float amount = float(rng.Random(1000) + 1) / 1000000.0f;
   return n + amount;
 }
@@ -72,7 +72,7 @@ float EdgeDistance(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, i
   return std::isfinite(d) ? d : 0.0f;
 }
 
-bool ComputeAffineMaps(const Project& p, TRandomGenerator& rng, std::vector<AffineMap>& maps) {
+bool ComputeAffineMaps(const Project& p, RandomGenerator& rng, std::vector<AffineMap>& maps) {
   const int32_t shapes = p.Mode == ShapeMode::Affine ? UsableShapeCount(p) : 0;
   const int32_t subCount = std::max(shapes - 1, 0);
   maps.resize(size_t(subCount));

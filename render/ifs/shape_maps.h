@@ -21,7 +21,7 @@ struct AffineMap {
 int32_t UsableShapeCount(const Project& p);
 
 // n plus a random amount in 0.000001 .. 0.001 (one draw).
-float Jitter(TRandomGenerator& rng, float n);
+float Jitter(RandomGenerator& rng, float n);
 
 // Area of a triangle with integer corners (shoelace form, each edge term halved
 // and summed in single precision). 1.0 if the arithmetic goes out of range.
@@ -38,7 +38,7 @@ float EdgeDistance(int32_t px, int32_t py, int32_t ax, int32_t ay, int32_t bx, i
 // then each Sub-Shape's six, plus replacement draws for tiny determinants.
 // Returns false when a record came out non-finite; that record and the ones
 // after it keep their previous values and take no further draws.
-[[nodiscard]] bool ComputeAffineMaps(const Project& p, TRandomGenerator& rng, std::vector<AffineMap>& maps);
+[[nodiscard]] bool ComputeAffineMaps(const Project& p, RandomGenerator& rng, std::vector<AffineMap>& maps);
 
 // Fills weights (resized to the Sub-Shape count) for the current mode:
 // sqrt(area) over the total, the total taken as at least 1.

@@ -4,7 +4,7 @@
 
 namespace plumavo {
 
-TStampWorker::~TStampWorker() {
+StampWorker::~StampWorker() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -14,7 +14,7 @@ TStampWorker::~TStampWorker() {
   thread_.join();
 }
 
-bool TStampWorker::Start(void (*job)(void*), void* context) {
+bool StampWorker::Start(void (*job)(void*), void* context) {
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { Loop(); });
@@ -32,12 +32,12 @@ bool TStampWorker::Start(void (*job)(void*), void* context) {
   return true;
 }
 
-void TStampWorker::Wait() {
+void StampWorker::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return !pending_; });
 }
 
-void TStampWorker::Loop() {
+void StampWorker::Loop() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return pending_ || quit_; });

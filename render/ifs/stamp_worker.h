@@ -10,12 +10,12 @@
 
 namespace plumavo {
 
-class TStampWorker {
+class StampWorker {
  public:
-  TStampWorker() = default;
-  ~TStampWorker();
-  TStampWorker(const TStampWorker&) = delete;
-  TStampWorker& operator=(const TStampWorker&) = delete;
+  StampWorker() = default;
+  ~StampWorker();
+  StampWorker(const StampWorker&) = delete;
+  StampWorker& operator=(const StampWorker&) = delete;
 
   // Runs job(context) on the worker thread, starting the thread on first use.
   // False when no thread could be started; the caller then does the work

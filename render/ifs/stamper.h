@@ -28,15 +28,15 @@ using Point = StampPoint;
 // The K x K splats of an antialiased dot into a cleared (K + 1) x (K + 1)
 // square, built at once for a regular dot (see blend::RegularDot). False,
 // with nothing written, for any other; the caller then splats one by one.
-inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor32 c, const uint8_t* G,
-                           const SplatGammaLanes& gammaLanes, TColor32* out) {
+inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, ArgbColor c, const uint8_t* G,
+                           const SplatGammaLanes& gammaLanes, ArgbColor* out) {
   if (!blend::RegularDot(X, Y, K)) return false;
   const uint32_t fx = uint32_t(X[0]), fy = uint32_t(Y[0]);
   const int32_t side = K + 1;
 #if defined(__SSE2__)
   (void)G;
   const blend::DotSquareKinds kinds(fx, fy, c, gammaLanes);
-  TColor32* row = out;
+  ArgbColor* row = out;
   if (K == 1) {
     const __m128i corners = kinds.Corners();  // k22 k20 k02 k00
     _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_shuffle_epi32(corners, _MM_SHUFFLE(0, 2, 1, 3)));
@@ -53,9 +53,9 @@ inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor
       _mm_storeu_si128(reinterpret_cast<__m128i*>(row), r);
     } else if (K == 2) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(row), r);
-      row[2] = TColor32(_mm_cvtsi128_si32(_mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 3, 3))));
+      row[2] = ArgbColor(_mm_cvtsi128_si32(_mm_shuffle_epi32(r, _MM_SHUFFLE(3, 3, 3, 3))));
     } else {
-      alignas(16) TColor32 v[4];
+      alignas(16) ArgbColor v[4];
       _mm_store_si128(reinterpret_cast<__m128i*>(v), r);
       row[0] = v[0];
       for (int32_t i = 1; i < K; ++i) row[i] = v[1];
@@ -67,8 +67,8 @@ inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor
   (void)gammaLanes;
   const SplatWeights sw = SplatWeightsAt(fx, fy, c >> 24, G);
   const uint32_t w00 = sw.w00, w10 = sw.w10, w11 = sw.w11, w01 = sw.w01;
-  TColor32 kinds[3][3];
-  TColor32 v11 = 0, v10 = 0, v01 = 0, v00 = 0;
+  ArgbColor kinds[3][3];
+  ArgbColor v11 = 0, v10 = 0, v01 = 0, v00 = 0;
   SplatOne(v11, c, w11);
   SplatOne(v10, c, w10);
   SplatOne(v01, c, w01);
@@ -77,7 +77,7 @@ inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor
   kinds[2][0] = v10;
   kinds[0][2] = v01;
   kinds[2][2] = v11;
-  TColor32 e = v10;  // first column of x, first row of y: w10 then w00
+  ArgbColor e = v10;  // first column of x, first row of y: w10 then w00
   SplatOne(e, c, w00);
   kinds[1][0] = e;
   e = v01;  // w01 then w00
@@ -96,7 +96,7 @@ inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor
   kinds[1][1] = e;
   for (int32_t j = 0; j <= K; ++j) {
     const int cy = j == 0 ? 0 : (j == K ? 2 : 1);
-    TColor32* row = out + j * side;
+    ArgbColor* row = out + j * side;
     row[0] = kinds[0][cy];
     for (int32_t i = 1; i < K; ++i) row[i] = kinds[1][cy];
     row[K] = kinds[2][cy];
@@ -110,7 +110,7 @@ inline bool BuildDotSquare(const int32_t* X, const int32_t* Y, int32_t K, TColor
 // may stamp the same point into different rows.
 class Stamper {
  public:
-  Stamper(const std::vector<ifs_detail::StampPlan>& plans, TBitmap32& layer, uint32_t counter)
+  Stamper(const std::vector<ifs_detail::StampPlan>& plans, Bitmap32& layer, uint32_t counter)
       : plans_(plans.data()),
         layer_(layer),
         target_(layer),
@@ -187,7 +187,7 @@ class Stamper {
         plan.PreparedKernel(bits_ + size_t(r0) * size_t(width_) + size_t(x0), width_, plan.PreparedPixels, x0 - px, top,
                             x1 - x0, r1 - r0);
     } else
-      plan.Proc(layer_, px, r0, *plan.Brush, TRect{0, top, w, top + (r1 - r0)}, plan.Master);
+      plan.Proc(layer_, px, r0, *plan.Brush, IntRect{0, top, w, top + (r1 - r0)}, plan.Master);
   }
 
   // Calls fn with a dot's side K (1, 2 or 3) as a constant of its type. The
@@ -289,9 +289,9 @@ class Stamper {
     int32_t X[3], Y[3];
     FixedRow(vx - tx, K, X);
     FixedRow(vy - ty, K, Y);
-    alignas(16) TColor32 square[16];
+    alignas(16) ArgbColor square[16];
     if (!BuildDotSquare(X, Y, K, plan.Color, gamma_, gammaLanes_, square)) {
-      std::fill_n(square, size_t(side) * size_t(side), TColor32(0));
+      std::fill_n(square, size_t(side) * size_t(side), ArgbColor(0));
       const SplatTarget st(square, side, side);
       for (int32_t dx = 0; dx < K; ++dx)
         for (int32_t dy = 0; dy < K; ++dy) SplatFixed(st, X[dx], Y[dy], plan.Color, gamma_);
@@ -300,13 +300,13 @@ class Stamper {
   }
 
   void StampDotFillMix(const ifs_detail::StampPlan& plan, const Point& pt, int32_t lo, int32_t hi) const {
-    const TBitmap32& b = *plan.Brush;
+    const Bitmap32& b = *plan.Brush;
     BlockInto(plan, RoundInt(pt.x - plan.L), RoundInt(pt.y - plan.L), b.Bits(), b.Width(), lo, hi);
   }
 
   // Blend-mode dots: the square onto the layer, clipped to its columns and to
   // rows lo .. hi - 1.
-  void BlockInto(const ifs_detail::StampPlan& plan, int32_t qx, int32_t qy, const TColor32* square, int32_t side,
+  void BlockInto(const ifs_detail::StampPlan& plan, int32_t qx, int32_t qy, const ArgbColor* square, int32_t side,
                  int32_t lo, int32_t hi) const {
     if (!plan.Block) return;  // a mode without a combine function draws nothing
     const int32_t x0 = std::max(qx, 0), x1 = std::min(qx + side, width_);
@@ -317,9 +317,9 @@ class Stamper {
   }
 
   const ifs_detail::StampPlan* plans_;
-  TBitmap32& layer_;
+  Bitmap32& layer_;
   SplatTarget target_;
-  TColor32* bits_;
+  ArgbColor* bits_;
   int32_t width_, height_;
   uint32_t counter_;
   const uint8_t* gamma_;

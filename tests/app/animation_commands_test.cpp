@@ -24,14 +24,14 @@ extern "C" {
 namespace plumavo::test {
 namespace {
 
-struct TMovieInfo {
+struct MovieInfo {
   std::string Codec;
   int Width = 0, Height = 0, Frames = 0;
   AVRational Rate{0, 1};
 };
 
-TMovieInfo ReadMovie(const QString& path) {
-  TMovieInfo m;
+MovieInfo ReadMovie(const QString& path) {
+  MovieInfo m;
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return m;
   if (avformat_find_stream_info(fmt, nullptr) >= 0 && fmt->nb_streams == 1) {
@@ -120,13 +120,13 @@ TEST_F(AnimationTest, RecordingWritesEveryTickAtTheRoundedSize) {
   EXPECT_EQ(window->OutputImage.Width(), 500);
   EXPECT_EQ(anim->LastAnimationSaveFolder, QDir::toNativeSeparators(dir.path() + "/"));
 
-  std::vector<TColor> pens;
+  std::vector<BgrColor> pens;
   for (int i = 0; i < 5; ++i) {
     anim->aniTimerTimer();
     pens.push_back(anim->FramePen);
   }
   // Grey at first, then black and red in turn.
-  EXPECT_EQ(pens, (std::vector<TColor>{0x000000, 0x0000FF, 0x000000, 0x0000FF, 0x000000}));
+  EXPECT_EQ(pens, (std::vector<BgrColor>{0x000000, 0x0000FF, 0x000000, 0x0000FF, 0x000000}));
   // The frame round the view shows the last pen.
   const QImage frame = window->viewFrame->grab().toImage();
   EXPECT_EQ(frame.pixel(0, frame.height() / 2) & 0xFFFFFFu, 0x000000u);
@@ -138,7 +138,7 @@ TEST_F(AnimationTest, RecordingWritesEveryTickAtTheRoundedSize) {
   EXPECT_EQ(anim->Recorder(), nullptr);
   EXPECT_EQ(Status(), " Animation recording has been stopped.");
   EXPECT_TRUE(window->OutputImage.Empty());
-  const TMovieInfo m = ReadMovie(Path("movie.avi"));
+  const MovieInfo m = ReadMovie(Path("movie.avi"));
   EXPECT_EQ(m.Codec, "msvideo1");
   EXPECT_EQ(m.Width, 496);
   EXPECT_EQ(m.Height, 328);
@@ -258,7 +258,7 @@ TEST_F(AnimationTest, FailedCreationShowsOneBoxAndLeavesNoFile) {
 // far stays playable.
 struct StopRow {
   const char* Name;
-  void (*Break)(TAVIRecorder& recorder, const QString& movie);
+  void (*Break)(AviRecorder& recorder, const QString& movie);
   const char* Why;      // the first line of the message
   const char* Outcome;  // what it says of the movie
   int PlayableFrames;   // -1: not finished, not checked
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Less room than the next frame and the end of the file need.
         StopRow{"DiskAlmostFull",
-                [](TAVIRecorder& r, const QString&) {
+                [](AviRecorder& r, const QString&) {
                   const int64_t room = r.RoomNeededForNextFrame() - 1;
                   r.FreeSpace = [room](const std::string&) { return room; };
                 },
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Writing fails for real (the file may grow no more): neither the
         // frame nor the end of the movie can be written.
         StopRow{"WriteFails",
-                [](TAVIRecorder&, const QString& movie) {
+                [](AviRecorder&, const QString& movie) {
                   ::signal(SIGXFSZ, SIG_IGN);
                   rlimit limit{};
                   ::getrlimit(RLIMIT_FSIZE, &limit);

@@ -42,7 +42,7 @@ TEST_P(CanvasStyleTest, ChoiceOrCancel) {
   ASSERT_EQ(window->project.CanvasStyle, csGrid);
   ASSERT_EQ(window->CanvasLayer.Pixel(99, 0), Color32(80, 75, 70));
   window->project.ProjectSaved = true;
-  const TBitmap32 before = window->canvas.CanvasPicture;
+  const Bitmap32 before = window->canvas.CanvasPicture;
   prompts->Log.clear();
 
   row.Script(*prompts);
@@ -51,7 +51,7 @@ TEST_P(CanvasStyleTest, ChoiceOrCancel) {
   EXPECT_EQ(window->canvasStyleList->currentIndex(), row.ExpectedStyle);
   EXPECT_EQ(window->project.CanvasStyle, row.ExpectedStyle);
   EXPECT_EQ(window->project.ProjectSaved, !row.Changed);
-  const TBitmap32& after = window->canvas.CanvasPicture;
+  const Bitmap32& after = window->canvas.CanvasPicture;
   EXPECT_EQ(std::equal(before.Bits(), before.Bits() + 480 * 360, after.Bits()), !row.Changed);
   // What the view shows is the composed canvas (nothing drawn yet).
   EXPECT_TRUE(std::equal(after.Bits(), after.Bits() + 480 * 360, window->CanvasLayer.Bits()));
@@ -113,8 +113,8 @@ TEST_F(WindowTest, TextureIconsShowTheirOwnTextures) {
     const QString path = QString::fromStdString(window->canvas.TexturePath(uint16_t(i)));
     const QImage texture(path);
     ASSERT_FALSE(texture.isNull()) << "cannot read " << path.toStdString();
-    shrunk.push_back(texture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_RGB32));
+    shrunk.push_back(
+        texture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32));
   }
   // The mean difference of one channel between two 16 x 16 pictures.
   auto difference = [](const QImage& a, const QImage& b) {
@@ -149,7 +149,7 @@ TEST_F(WindowTest, GradientEditorIsLoadedFromTheProject) {
   window->project.GradientColorBegin = 0x0000FF;
   window->project.GradientStyle = 21;
   window->project.GradientRotation = -40;
-  TGradientSettings seen;
+  GradientSettings seen;
   prompts->Dialogs.push_back([&](QDialog& d) {
     auto& g = static_cast<GradientDialog&>(d);
     seen = g.Settings();
@@ -158,7 +158,7 @@ TEST_F(WindowTest, GradientEditorIsLoadedFromTheProject) {
     return false;
   });
   ChooseStyle(*window, csGradient);
-  EXPECT_EQ(seen, (TGradientSettings{0x0000FF, 0xFFFF00, 21, -40, 0}));
+  EXPECT_EQ(seen, (GradientSettings{0x0000FF, 0xFFFF00, 21, -40, 0}));
 }
 
 TEST_F(WindowTest, CanvasOpacityIsAViewSettingOnly) {

@@ -29,7 +29,7 @@ class DamagedFileTest : public WindowTest, public ::testing::WithParamInterface<
 };
 
 TEST_P(DamagedFileTest, AsBackgroundImageGivesTheMessageAndChangesNothing) {
-  const TBitmap32 before = window->CanvasLayer;
+  const Bitmap32 before = window->CanvasLayer;
   prompts->FileNames.push_back(Fixture());
   window->Action(CommandId::BackgroundImport)->trigger();
   EXPECT_TRUE(prompts->Log.contains("error: The image is not usable.")) << prompts->Log.join("\n").toStdString();

@@ -95,7 +95,7 @@ TEST_F(SizeCommandTest, TheDialogOpensWithTheProjectsValues) {
 TEST_F(SizeCommandTest, UnchangedOkAndCancelChangeNothing) {
   DrawThreeShapes();
   window->project.ProjectSaved = true;
-  const std::vector<TColor32> before(window->CanvasLayer.Bits(), window->CanvasLayer.Bits() + 480 * 360);
+  const std::vector<ArgbColor> before(window->CanvasLayer.Bits(), window->CanvasLayer.Bits() + 480 * 360);
   RunSize([](CanvasSizeDialog&) { return true; });
   RunSize([](CanvasSizeDialog& d) {
     d.widthField->SetText("640");
@@ -103,7 +103,7 @@ TEST_F(SizeCommandTest, UnchangedOkAndCancelChangeNothing) {
   });
   EXPECT_TRUE(window->project.ProjectSaved);
   EXPECT_EQ(window->project.Width, 480);
-  const std::vector<TColor32> after(window->CanvasLayer.Bits(), window->CanvasLayer.Bits() + 480 * 360);
+  const std::vector<ArgbColor> after(window->CanvasLayer.Bits(), window->CanvasLayer.Bits() + 480 * 360);
   EXPECT_TRUE(before == after);
 }
 
@@ -204,7 +204,7 @@ TEST_P(PlacementTest, TheImageIsCentredOrTheCanvasTakesItsSize) {
   Import(WritePicture(img, "photo.png"), c.placement);
   EXPECT_EQ(QSize(window->project.Width, window->project.Height), c.projectSize);
   EXPECT_EQ(QSize(window->CanvasLayer.Width(), window->CanvasLayer.Height()), c.projectSize);
-  const TBitmap32& canvas = window->canvas.CanvasPicture;
+  const Bitmap32& canvas = window->canvas.CanvasPicture;
   for (const QPoint p : {QPoint(0, 0), QPoint(7, 3), QPoint(c.projectSize.width() - 1, c.projectSize.height() - 1)}) {
     const QPoint src = p + c.imageAtCanvasOrigin;
     EXPECT_EQ(canvas.Pixel(p.x(), p.y()) & 0xFFFFFFu, img.pixel(src) & 0xFFFFFFu) << p.x() << "," << p.y();
@@ -343,16 +343,16 @@ TEST_P(ExportFormatTest, WritesThePictureThatReadsBack) {
   EXPECT_FALSE(prompts->Log.join('\n').contains("error"));
   EXPECT_TRUE(window->OutputImage.Empty());
 
-  TBitmap32 back;
+  Bitmap32 back;
   ASSERT_TRUE(LoadImageFile(back, Path(name).toStdString(), 0));
-  const TBitmap32& layer = window->CanvasLayer;
+  const Bitmap32& layer = window->CanvasLayer;
   ASSERT_EQ(back.Width(), layer.Width());
   ASSERT_EQ(back.Height(), layer.Height());
   long long diff = 0;
-  std::set<TColor32> colours;
+  std::set<ArgbColor> colours;
   for (int y = 0; y < layer.Height(); ++y)
     for (int x = 0; x < layer.Width(); ++x) {
-      const TColor32 a = layer.Pixel(x, y), b = back.Pixel(x, y);
+      const ArgbColor a = layer.Pixel(x, y), b = back.Pixel(x, y);
       colours.insert(b & 0xFFFFFFu);
       for (int shift : {0, 8, 16}) diff += std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
     }
@@ -473,7 +473,7 @@ TEST_P(LargeExportTest, WritesThePictureAtTheSizeAsked) {
   window->Action(CommandId::FileExport)->trigger();
   ASSERT_TRUE(prompts->Dialogs.empty()) << prompts->Log.join('\n').toStdString();
   EXPECT_TRUE(Unanswered().isEmpty()) << Unanswered().join('\n').toStdString();
-  TBitmap32 back;
+  Bitmap32 back;
   ASSERT_TRUE(LoadImageFile(back, Path(row.file).toStdString(), 0)) << prompts->Log.join('\n').toStdString();
   QImage written(back.Width(), back.Height(), QImage::Format_RGB32);
   for (int y = 0; y < back.Height(); ++y)
@@ -490,7 +490,7 @@ TEST_P(LargeExportTest, WritesThePictureAtTheSizeAsked) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const QRgb a = reduced.pixel(x, y);
-      const TColor32 b = window->CanvasLayer.Pixel(x, y);
+      const ArgbColor b = window->CanvasLayer.Pixel(x, y);
       diff += std::abs(qRed(a) - int(RedComponent(b))) + std::abs(qGreen(a) - int(GreenComponent(b))) +
               std::abs(qBlue(a) - int(BlueComponent(b)));
     }

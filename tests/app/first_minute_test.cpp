@@ -39,7 +39,7 @@ namespace {
 // --- Start state of the side panel -------------------------------------------
 
 struct PanelState {
-  TColor Color;
+  BgrColor Color;
   bool Diffusing;
   int Depth, Category, Brush, BlendMode, Opacity;
   friend bool operator==(const PanelState&, const PanelState&) = default;

@@ -25,12 +25,12 @@ TEST_F(GradientDialogTest, ControlsAsTheyOpen) {
   EXPECT_EQ(dialog.gradientStyleList->itemText(22), "Butterfy");
   EXPECT_EQ(dialog.defaultButton->text(), "&Default");
   EXPECT_TRUE(dialog.okButton->isDefault());
-  EXPECT_EQ(dialog.Settings(), (TGradientSettings{0x800000, 0xFFFF00, 10, 0, 0}));
+  EXPECT_EQ(dialog.Settings(), (GradientSettings{0x800000, 0xFFFF00, 10, 0, 0}));
   EXPECT_EQ(dialog.Gradient->size(), QSize(140, 100));
 }
 
 TEST_F(GradientDialogTest, PreviewFollowsEveryControl) {
-  TGradient& g = dialog.Gradient->Gradient();
+  GradientPainter& g = dialog.Gradient->Gradient();
   dialog.gradientStyleList->setCurrentIndex(9);
   EXPECT_EQ(g.Style(), gsLinearH);
   EXPECT_EQ(g.Pattern().Width(), 256);
@@ -58,9 +58,9 @@ TEST_F(GradientDialogTest, DefaultRestoresTheVerticalNavyToAquaRamp) {
   dialog.Load({0x123456, 0x654321, 3, 80, -20});
   EXPECT_EQ(dialog.rotationLabel->text(), "80%");
   QTest::mouseClick(dialog.defaultButton, Qt::LeftButton);
-  EXPECT_EQ(dialog.Settings(), (TGradientSettings{0x800000, 0xFFFF00, 10, 0, 0}));
+  EXPECT_EQ(dialog.Settings(), (GradientSettings{0x800000, 0xFFFF00, 10, 0, 0}));
   EXPECT_EQ(dialog.shiftLabel->text(), "0%");
-  const TBitmap32& p = dialog.Gradient->Gradient().Pattern();
+  const Bitmap32& p = dialog.Gradient->Gradient().Pattern();
   ASSERT_EQ(p.Width(), 1);
   ASSERT_EQ(p.Height(), 256);
   EXPECT_EQ(p.Pixel(0, 0) & 0xFFFFFFu, 0x000080u);    // navy at the top

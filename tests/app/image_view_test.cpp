@@ -18,13 +18,13 @@
 namespace plumavo {
 namespace {
 
-constexpr TColor32 kBack = 0xFF204060u;  // the view bitmap's back colour
-constexpr QRgb kGrey = 0xFF787878u;      // around the picture
+constexpr ArgbColor kBack = 0xFF204060u;  // the view bitmap's back colour
+constexpr QRgb kGrey = 0xFF787878u;       // around the picture
 
 struct ViewCase {
   std::string name;
-  TColor32 layerColor;   // every layer pixel but the one at (1, 1)
-  TColor32 cornerColor;  // the layer pixel at (1, 1)
+  ArgbColor layerColor;   // every layer pixel but the one at (1, 1)
+  ArgbColor cornerColor;  // the layer pixel at (1, 1)
   uint8_t masterAlpha;
   double scale;
   QRgb expectedAt00, expectedAt11;  // what shows at picture pixels (0, 0) and (1, 1)
@@ -36,7 +36,7 @@ class ImageViewTest : public testing::TestWithParam<ViewCase> {};
 
 TEST_P(ImageViewTest, ShowsTheLayerOverTheBackColour) {
   const ViewCase& c = GetParam();
-  TBitmap32 view(4, 3), layer(4, 3);
+  Bitmap32 view(4, 3), layer(4, 3);
   view.Clear(kBack);
   layer.Clear(c.layerColor);
   layer.Pixel(1, 1) = c.cornerColor;
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 // show through there.
 struct ChangeCase {
   std::string name;
-  void (*change)(TBitmap32& layer, ImageView& view);
+  void (*change)(Bitmap32& layer, ImageView& view);
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -84,7 +84,7 @@ void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 class LayerChangeTest : public testing::TestWithParam<ChangeCase> {};
 
 TEST_P(LayerChangeTest, TheViewLooksAgainAfterAChange) {
-  TBitmap32 view(4, 3), layer(4, 3);
+  Bitmap32 view(4, 3), layer(4, 3);
   view.Clear(kBack);
   layer.Clear(0xFF112233u);
   ImageView widget(view, layer);
@@ -100,19 +100,19 @@ TEST_P(LayerChangeTest, TheViewLooksAgainAfterAChange) {
 
 INSTANTIATE_TEST_SUITE_P(Changes, LayerChangeTest,
                          testing::Values(ChangeCase{"ChangedWithoutSayingHow",
-                                                    [](TBitmap32& layer, ImageView& view) {
+                                                    [](Bitmap32& layer, ImageView& view) {
                                                       layer.Pixel(1, 1) = 0x00000000u;
                                                       view.LayerChanged();
                                                     }},
                                          ChangeCase{"SaidToBeTransparent",
-                                                    [](TBitmap32& layer, ImageView& view) {
+                                                    [](Bitmap32& layer, ImageView& view) {
                                                       layer.Pixel(1, 1) = 0x00000000u;
                                                       view.LayerChanged(false);
                                                     }},
                                          // A layer made anew is looked at again even unannounced.
                                          ChangeCase{"MadeAnewAtTheSameSize",
-                                                    [](TBitmap32& layer, ImageView&) {
-                                                      TBitmap32 fresh(4, 3);
+                                                    [](Bitmap32& layer, ImageView&) {
+                                                      Bitmap32 fresh(4, 3);
                                                       fresh.Clear(0xFF112233u);
                                                       fresh.Pixel(1, 1) = 0x00000000u;
                                                       layer = std::move(fresh);
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, LayerChangeTest,
 // pixels put directly must land where the painter would put them.
 TEST(ImageViewOverlay, LinesPutDirectlyLandWhereThePainterPutsThem) {
   auto shown = [](OverlayPlotting plotting) {
-    TBitmap32 view(60, 40), layer(60, 40);
+    Bitmap32 view(60, 40), layer(60, 40);
     view.Clear(kBack);
     layer.Clear(0xFF808080u);
     QWidget window;

@@ -303,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(Scales, ZoomedDrawTest,
 
 TEST_F(WindowTest, RenderingStampsTheSubShapesOverTheCanvas) {
   DrawThreeShapes();
-  const TBitmap32& layer = window->CanvasLayer;
-  const TBitmap32& canvas = window->canvas.CanvasPicture;
+  const Bitmap32& layer = window->CanvasLayer;
+  const Bitmap32& canvas = window->canvas.CanvasPicture;
   ASSERT_EQ(layer.Width(), canvas.Width());
   int changed = 0;
   for (int y = 0; y < layer.Height(); ++y)

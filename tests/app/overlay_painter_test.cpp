@@ -110,7 +110,7 @@ TEST(OverlayPainter, HugeLinesDrawOnlyTheirVisiblePart) {
 // Labels are the window-text colour and nothing else, whatever lies under them.
 TEST(OverlayPainter, LabelsAreOneColourOnEveryCanvas) {
   App();
-  const TColor32 text = SystemColorTable::Get(8);
+  const ArgbColor text = SystemColorTable::Get(8);
   for (QRgb canvas : {0xFFFFFFFFu, 0xFF2040C0u, 0xFF000000u}) {
     QImage img(40, 30, QImage::Format_RGB32);
     img.fill(canvas);
@@ -169,7 +169,7 @@ TEST(OverlayPainter, HiddenShapesPaintNothing) {
 // labels drawn between them.
 OverlayScene BusyScene() {
   OverlayScene s;
-  const TColor32 colors[] = {0xFFFF0000u, 0x80204060u, 0xFF00FF00u, 0x33FFFFFFu, 0xC0C08040u};
+  const ArgbColor colors[] = {0xFFFF0000u, 0x80204060u, 0xFF00FF00u, 0x33FFFFFFu, 0xC0C08040u};
   for (int k = 0; k < 24; ++k) {
     // Ends off the pixel grid, some beyond the picture's edges.
     const float x1 = float((k * 37) % 90 - 10) + 0.29f * float(k % 4), y1 = float((k * 53) % 70 - 5) + 0.41f;

@@ -173,7 +173,7 @@ TEST_P(PreferencesCommandTest, RendersAgainOnlyWhenLoopsOrAntialiasingChange) {
   const RenderRow& row = GetParam();
   Start();
   DrawThreeShapes();
-  constexpr TColor32 kMarker = 0x12345678;  // any render paints over it
+  constexpr ArgbColor kMarker = 0x12345678;  // any render paints over it
   window->CanvasLayer.Pixel(0, 0) = kMarker;
   prompts->Dialogs.push_back([&row](QDialog& d) {
     auto& dlg = static_cast<PreferencesDialog&>(d);

@@ -25,7 +25,7 @@ namespace {
 
 struct PrintJob {
   QSize Size;
-  TRect Rect;
+  IntRect Rect;
   int Copies;
   QString Title;
   QString File;    // the PDF, when printing to a file
@@ -33,7 +33,7 @@ struct PrintJob {
 };
 
 // A letter sheet at 600 dpi with a quarter-inch margin it cannot print on.
-class TFakePrinter : public PrintDevice {
+class FakePrinter : public PrintDevice {
  public:
   bool Present = true;
   // Whether Print asks for the picture at the rectangle's pixels, band by
@@ -41,7 +41,7 @@ class TFakePrinter : public PrintDevice {
   bool TakesBands = false;
   QString OutputFile;
   PrinterMetrics Reported{600, 600, 5100, 6600, 150, 150};
-  TRect Printable{150, 150, 4950, 6450};
+  IntRect Printable{150, 150, 4950, 6450};
   QString Failure;
   int Setups = 0;
   std::vector<PrintJob> Jobs;
@@ -49,13 +49,13 @@ class TFakePrinter : public PrintDevice {
   bool Installed() const override { return Present; }
   QString Name() const override { return "Desk Printer"; }
   PrinterMetrics Metrics() const override { return Reported; }
-  TRect PrintableArea() const override { return Printable; }
+  IntRect PrintableArea() const override { return Printable; }
   bool Setup(Prompter&, QWidget*) override {
     ++Setups;
     return true;
   }
   void SetOutputFile(const QString& fileName) override { OutputFile = fileName; }
-  QString Print(PrintPicture& picture, const TRect& rect, int copies, const QString& title) override {
+  QString Print(PrintPicture& picture, const IntRect& rect, int copies, const QString& title) override {
     PrintJob job{picture.Picture().size(), rect, copies, title, PrintsToFile() ? OutputFile : QString(), {}};
     const double scale = std::min(double(rect.Width()) / job.Size.width(), double(rect.Height()) / job.Size.height());
     if (const int32_t rows = TakesBands ? picture.BandRows(scale) : 0; rows > 0) {
@@ -78,7 +78,7 @@ class PrintTest : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    auto p = std::make_unique<TFakePrinter>();
+    auto p = std::make_unique<FakePrinter>();
     printer = p.get();
     window->prints->SetPrinter(std::move(p));
   }
@@ -100,7 +100,7 @@ class PrintTest : public WindowTest {
     preview().fseTop->SetText(top);
   }
 
-  TFakePrinter* printer = nullptr;
+  FakePrinter* printer = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -166,7 +166,7 @@ TEST_F(PrintTest, QuickPrintFillsThePrintableWidthCentred) {
   EXPECT_EQ(job.Size, QSize(1280, 16));
   // 4800 × 6300 printable: height N(4800 × 16 / 1280) = 60, centred, then
   // moved by the quarter-inch margin.
-  EXPECT_EQ(job.Rect, (TRect{150, 150 + 3120, 4950, 150 + 3180}));
+  EXPECT_EQ(job.Rect, (IntRect{150, 150 + 3120, 4950, 150 + 3180}));
   EXPECT_EQ(job.Copies, 1);
   EXPECT_EQ(job.Title, "Plumavo PRO");
   EXPECT_TRUE(window->OutputImage.Empty());
@@ -184,12 +184,12 @@ TEST_F(PrintTest, QuickPrintSendsThePictureAtThePrintersPixels) {
   // 480 pixels over the printable 4800: ten times.
   ASSERT_EQ(printed.size(), QSize(4800, 3600));
   const QImage reduced = printed.scaled(480, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  const TBitmap32& own = window->CanvasLayer;
+  const Bitmap32& own = window->CanvasLayer;
   double diff = 0;
   for (int y = 0; y < 360; ++y)
     for (int x = 0; x < 480; ++x) {
       const QRgb a = reduced.pixel(x, y);
-      const TColor32 b = own.Pixel(x, y);
+      const ArgbColor b = own.Pixel(x, y);
       diff += std::abs(qRed(a) - int(RedComponent(b))) + std::abs(qGreen(a) - int(GreenComponent(b))) +
               std::abs(qBlue(a) - int(BlueComponent(b)));
     }
@@ -324,10 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrintTest, DraggingAHandleResizesInHundredthsOfAnInch) {
   PrintPreviewDialog& p = OpenPreview();
   Place("1", "2", "4");
-  const TRect page = p.PageRect();
-  const TFloatRect l = p.Location();
+  const IntRect page = p.PageRect();
+  const FloatRect l = p.Location();
   const QPoint right(page.Left + int(l.Right), page.Top + int((l.Top + l.Bottom) / 2));
-  ASSERT_EQ(p.previewPicture->HandleAt(right), TDragHandle::Right);
+  ASSERT_EQ(p.previewPicture->HandleAt(right), DragHandle::Right);
   QTest::mousePress(p.previewPicture, Qt::LeftButton, Qt::NoModifier, right);
   QTest::mouseMove(p.previewPicture, right + QPoint(37, 0));
   QTest::mouseRelease(p.previewPicture, Qt::LeftButton, Qt::NoModifier, right + QPoint(37, 0));
@@ -345,7 +345,7 @@ TEST_F(PrintTest, ResizingThePreviewKeepsThePictureOnThePaper) {
   PrintPreviewDialog& p = OpenPreview();
   Place("1", "2", "4");
   const double left = p.Location().Left / p.PageRect().Width(), top = p.Location().Top / p.PageRect().Height();
-  const TRect before = p.PageRect();
+  const IntRect before = p.PageRect();
   p.resize(900, 700);
   QApplication::processEvents();
   ASSERT_NE(p.PageRect(), before);
@@ -355,7 +355,7 @@ TEST_F(PrintTest, ResizingThePreviewKeepsThePictureOnThePaper) {
   EXPECT_EQ(p.fseWidth->Text(), "4");
   p.printButton->click();
   ASSERT_EQ(printer->Jobs.size(), 1u);
-  EXPECT_EQ(printer->Jobs[0].Rect, (TRect{600, 1200, 3000, 3000}));
+  EXPECT_EQ(printer->Jobs[0].Rect, (IntRect{600, 1200, 3000, 3000}));
 }
 
 // ---------------------------------------------------------------------------
@@ -366,7 +366,7 @@ struct PreviewPrintRow {
   const char* Copies;
   const char* Left;
   const char* Warning;  // nullptr: printed
-  TRect Rect;
+  IntRect Rect;
 };
 
 class PreviewPrintTest : public PrintTest, public ::testing::WithParamInterface<PreviewPrintRow> {};
@@ -460,7 +460,7 @@ TEST_P(FirstPreviewTest, KeepsThePicturesShapeOnScreenAndOnPaper) {
   EXPECT_NEAR(p.fseWidth->Value() / p.fseHeight->Value(), aspect, aspect * 0.01);
   p.printButton->click();
   ASSERT_EQ(printer->Jobs.size(), 1u);
-  const TRect& printed = printer->Jobs[0].Rect;
+  const IntRect& printed = printer->Jobs[0].Rect;
   const double w = printed.Right - printed.Left, h = printed.Bottom - printed.Top;
   EXPECT_LE(std::min(std::fabs(h - w / aspect), std::fabs(w - h * aspect)), 1.0) << w << " x " << h;
 }

@@ -15,9 +15,9 @@
 namespace plumavo {
 namespace {
 
-constexpr TColor32 Rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
+constexpr ArgbColor Rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 
-TColor32 Combined(int mode, TColor32 F, TColor32 B, uint32_t M) {
+ArgbColor Combined(int mode, ArgbColor F, ArgbColor B, uint32_t M) {
   BlendModeFunction(mode)(F, B, M);
   return B;
 }
@@ -57,10 +57,10 @@ TEST(BlendTables, SqrtRoundsToNearestAndIdentityRepeatsSource) {
 struct ModeRow {
   const char* Name;
   int mode;
-  TColor32 F;
-  TColor32 B;
+  ArgbColor F;
+  ArgbColor B;
   uint32_t M;
-  TColor32 expected;
+  ArgbColor expected;
 };
 
 void PrintTo(const ModeRow& r, std::ostream* os) {
@@ -141,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ModeRow>& info) { return std::string(info.param.Name); });
 
 // Random pixels leaning on the values where the formulas branch.
-TColor32 EdgyPixel(std::mt19937& rng) {
+ArgbColor EdgyPixel(std::mt19937& rng) {
   static const uint32_t kEdges[] = {0, 1, 2, 126, 127, 128, 129, 253, 254, 255};
-  TColor32 c = 0;
+  ArgbColor c = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const uint32_t v = rng() % 3 == 0 ? kEdges[rng() % 10] : rng() % 256;
     c |= v << shift;
@@ -157,12 +157,12 @@ TEST_P(EveryMode, ZeroOpacityLeavesDestination) {
   const auto combine = BlendModeFunction(GetParam());
   std::mt19937 rng{uint32_t(GetParam())};
   for (int i = 0; i < 2000; ++i) {
-    const TColor32 F = EdgyPixel(rng), B0 = EdgyPixel(rng);
+    const ArgbColor F = EdgyPixel(rng), B0 = EdgyPixel(rng);
     // alpha 0; alpha * M below 256; M 0 (only its low byte counts)
-    const std::pair<TColor32, TColor32> cases[] = {
+    const std::pair<ArgbColor, ArgbColor> cases[] = {
         {F & 0x00FFFFFFu, 255}, {(F & 0x00FFFFFFu) | 0x01000000u, 255}, {F | 0xFF000000u, 0xABCDEF00u}};
     for (auto [f, m] : cases) {
-      TColor32 B = B0;
+      ArgbColor B = B0;
       combine(f, B, m);
       ASSERT_EQ(B, B0) << std::hex << f << " " << m;
     }
@@ -173,8 +173,8 @@ TEST_P(EveryMode, AlphaOfDestinationKept) {
   const auto combine = BlendModeFunction(GetParam());
   std::mt19937 rng(uint32_t(GetParam()) + 100);
   for (int i = 0; i < 2000; ++i) {
-    const TColor32 F = EdgyPixel(rng), B0 = EdgyPixel(rng);
-    TColor32 B = B0;
+    const ArgbColor F = EdgyPixel(rng), B0 = EdgyPixel(rng);
+    ArgbColor B = B0;
     combine(F, B, rng() % 256);
     ASSERT_EQ(B >> 24, B0 >> 24);
   }
@@ -184,12 +184,12 @@ INSTANTIATE_TEST_SUITE_P(AllIndices, EveryMode, testing::Range(0, kBlendFunction
 
 TEST(BlendModes, SingleChannelModesTouchOnlyTheirChannel) {
   std::mt19937 rng(21);
-  const std::pair<int, TColor32> modes[] = {{21, 0x00FF0000u}, {22, 0x0000FF00u}, {23, 0x000000FFu}};
+  const std::pair<int, ArgbColor> modes[] = {{21, 0x00FF0000u}, {22, 0x0000FF00u}, {23, 0x000000FFu}};
   for (int i = 0; i < 5000; ++i) {
-    const TColor32 F = EdgyPixel(rng), B0 = EdgyPixel(rng);
+    const ArgbColor F = EdgyPixel(rng), B0 = EdgyPixel(rng);
     const uint32_t M = rng() % 256;
     for (auto [mode, mask] : modes) {
-      const TColor32 B = Combined(mode, F, B0, M);
+      const ArgbColor B = Combined(mode, F, B0, M);
       ASSERT_EQ(B & ~mask, B0 & ~mask) << mode;
       // and that channel moves like the unnamed plain mix
       ASSERT_EQ(B & mask, Combined(27, F, B0, M) & mask) << mode;
@@ -200,7 +200,7 @@ TEST(BlendModes, SingleChannelModesTouchOnlyTheirChannel) {
 TEST(BlendModes, UnnamedIndexMixesExactlyLikeNormal) {
   std::mt19937 rng(27);
   for (int i = 0; i < 20000; ++i) {
-    const TColor32 F = EdgyPixel(rng), B = EdgyPixel(rng);
+    const ArgbColor F = EdgyPixel(rng), B = EdgyPixel(rng);
     const uint32_t M = rng() % 256;
     ASSERT_EQ(Combined(27, F, B, M), Combined(0, F, B, M));
   }
@@ -211,9 +211,9 @@ TEST(BlendModes, UnnamedIndexMixesExactlyLikeNormal) {
 TEST(BlendModes, PackedStepMatchesFlooredFormula) {
   std::mt19937 rng(3);
   for (int i = 0; i < 50000; ++i) {
-    const TColor32 T = EdgyPixel(rng), B = EdgyPixel(rng);
+    const ArgbColor T = EdgyPixel(rng), B = EdgyPixel(rng);
     const uint32_t O = 1 + rng() % 254;
-    const TColor32 got = blend::MixTowards(T, B, O);
+    const ArgbColor got = blend::MixTowards(T, B, O);
     for (int shift : {0, 8, 16}) {
       const int t = int((T >> shift) & 255), b = int((B >> shift) & 255);
       const int want = b + int(std::floor(double((t - b) * int(O)) / 256.0));
@@ -250,7 +250,7 @@ TEST(BlendModes, EveryChannelTargetFitsAByte) {
 
 struct HslRow {
   const char* Name;
-  TColor32 rgb;
+  ArgbColor rgb;
   float h, s, l;
 };
 
@@ -258,7 +258,7 @@ class HslConversion : public testing::TestWithParam<HslRow> {};
 
 TEST_P(HslConversion, KnownValuesAndRoundTrip) {
   const HslRow& r = GetParam();
-  const THSL hsl = RGBToHSL(r.rgb);
+  const Hsl hsl = RGBToHSL(r.rgb);
   EXPECT_NEAR(hsl.H, r.h, 1e-6f);
   EXPECT_NEAR(hsl.S, r.s, 1e-6f);
   EXPECT_NEAR(hsl.L, r.l, 1e-6f);

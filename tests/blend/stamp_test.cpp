@@ -17,9 +17,9 @@ namespace {
 
 // Random pixels leaning on the values where the formulas branch, with plenty of
 // fully transparent and fully opaque source pixels.
-TColor32 EdgyPixel(std::mt19937& rng) {
+ArgbColor EdgyPixel(std::mt19937& rng) {
   static const uint32_t kEdges[] = {0, 1, 2, 126, 127, 128, 129, 253, 254, 255};
-  TColor32 c = 0;
+  ArgbColor c = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const uint32_t v = rng() % 3 == 0 ? kEdges[rng() % 10] : rng() % 256;
     c |= v << shift;
@@ -27,7 +27,7 @@ TColor32 EdgyPixel(std::mt19937& rng) {
   return c;
 }
 
-void Fill(TBitmap32& bmp, std::mt19937& rng) {
+void Fill(Bitmap32& bmp, std::mt19937& rng) {
   for (int32_t y = 0; y < bmp.Height(); ++y)
     for (int32_t x = 0; x < bmp.Width(); ++x) bmp.Pixel(x, y) = EdgyPixel(rng);
 }
@@ -47,7 +47,7 @@ const char* KernelSetName(blend::KernelSet set) {
 
 struct Placement {
   int32_t x, y;
-  TRect srcRect;
+  IntRect srcRect;
 };
 
 // Source 7 x 5 onto a 12 x 9 destination: inside, past every edge, sub-rectangles
@@ -61,8 +61,8 @@ const Placement kPlacements[] = {
 
 // Straight from the definition: every source pixel of srcRect that exists lands
 // at (x, y) + (its offset in srcRect), if that lies in the destination.
-void ReferenceCustom(TBitmap32& dst, const Placement& p, const TBitmap32& src, uint8_t master,
-                     TPixelCombineEvent combine) {
+void ReferenceCustom(Bitmap32& dst, const Placement& p, const Bitmap32& src, uint8_t master,
+                     PixelCombineFunction combine) {
   if (!combine) return;
   for (int32_t sy = p.srcRect.Top; sy < p.srcRect.Bottom; ++sy)
     for (int32_t sx = p.srcRect.Left; sx < p.srcRect.Right; ++sx) {
@@ -74,7 +74,7 @@ void ReferenceCustom(TBitmap32& dst, const Placement& p, const TBitmap32& src, u
 }
 
 struct KernelCase {
-  TDrawMode mode;
+  DrawingMode mode;
   int blendIndex;
 };
 
@@ -97,10 +97,10 @@ class StampKernel : public testing::TestWithParam<KernelCase> {};
 
 TEST_P(StampKernel, SamePixelsAsDrawAndAsCombiningPixelByPixel) {
   const KernelCase k = GetParam();
-  const TStampProc stamp = StampProcFor(k.mode, k.blendIndex);
+  const StampFunction stamp = StampProcFor(k.mode, k.blendIndex);
   ASSERT_NE(stamp, nullptr);
   std::mt19937 rng(uint32_t(k.mode * 100 + k.blendIndex + 7));
-  TBitmap32 src(7, 5), base(12, 9);
+  Bitmap32 src(7, 5), base(12, 9);
   src.DrawMode = k.mode;
   src.OnPixelCombine = BlendModeFunction(k.blendIndex);
   for (int round = 0; round < 12; ++round) {
@@ -113,7 +113,7 @@ TEST_P(StampKernel, SamePixelsAsDrawAndAsCombiningPixelByPixel) {
     for (uint8_t master : {uint8_t(255), uint8_t(254), uint8_t(0), uint8_t(1), uint8_t(rng() % 256)}) {
       src.MasterAlpha = master;
       for (const Placement& p : kPlacements) {
-        TBitmap32 viaDraw(base), viaKernel(base);
+        Bitmap32 viaDraw(base), viaKernel(base);
         viaDraw.Draw(p.x, p.y, p.srcRect, src);
         stamp(viaKernel, p.x, p.y, src, p.srcRect, master);
         const std::string where = "master " + std::to_string(master) + " at " + std::to_string(p.x) + "," +
@@ -124,7 +124,7 @@ TEST_P(StampKernel, SamePixelsAsDrawAndAsCombiningPixelByPixel) {
           for (int32_t x = 0; x < base.Width(); ++x)
             ASSERT_EQ(viaKernel.Pixel(x, y), viaDraw.Pixel(x, y)) << where << " pixel " << x << "," << y;
         if (k.mode == dmCustom) {
-          TBitmap32 direct(base);
+          Bitmap32 direct(base);
           ReferenceCustom(direct, p, src, master, src.OnPixelCombine);
           for (int32_t y = 0; y < base.Height(); ++y)
             for (int32_t x = 0; x < base.Width(); ++x)
@@ -145,7 +145,7 @@ class PreparedBrushTest : public testing::TestWithParam<int> {};
 TEST_P(PreparedBrushTest, SamePixelsAsDraw) {
   const int index = GetParam();
   std::mt19937 rng(uint32_t(index + 1000));
-  TBitmap32 src(9, 10), base(12, 9);
+  Bitmap32 src(9, 10), base(12, 9);
   src.DrawMode = dmCustom;
   src.OnPixelCombine = BlendModeFunction(index);
   struct Band {
@@ -161,12 +161,12 @@ TEST_P(PreparedBrushTest, SamePixelsAsDraw) {
     for (uint8_t master : {uint8_t(255), uint8_t(180), uint8_t(1), uint8_t(0), uint8_t(rng() % 256)})
       for (const blend::KernelSet set : kKernelSets) {
         src.MasterAlpha = master;
-        TStampBrush brush;
+        StampBrush brush;
         brush.Prepare(src, index, master, set);
         for (const Placement& p : kPlacements)
           for (const Band& band : kBands) {
-            TBitmap32 viaDraw(base), viaBrush(base);
-            const TRect rect{0, band.top, src.Width(), band.top + band.rows};
+            Bitmap32 viaDraw(base), viaBrush(base);
+            const IntRect rect{0, band.top, src.Width(), band.top + band.rows};
             viaDraw.Draw(p.x, p.y, rect, src);
             brush.Stamp(viaBrush, p.x, p.y, band.top, band.rows);
             for (int32_t y = 0; y < base.Height(); ++y)
@@ -184,7 +184,7 @@ TEST_P(PreparedBrushTest, SamePixelsAsDrawOverManyColours) {
   // HSL ones above all: ties between channels, greys, hues near the wrap).
   const int index = GetParam();
   std::mt19937 rng(uint32_t(index + 2000));
-  TBitmap32 src(256, 256), base(256, 256);
+  Bitmap32 src(256, 256), base(256, 256);
   Fill(src, rng);
   Fill(base, rng);
   for (int32_t y = 0; y < 256; ++y) base.Pixel(y, y) = src.Pixel(y, y);
@@ -199,19 +199,19 @@ TEST_P(PreparedBrushTest, SamePixelsAsDrawOverManyColours) {
   // Hues on the boundaries: colours whose hue, after rounding, puts two
   // channels on a slope (Hue takes another path for those), primaries,
   // secondaries and greys, scattered through the brush.
-  const TColor32 kEdges[] = {0x000101, 0x018888, 0x031010, 0x049797, 0x061F1F, 0x07A6A6, 0xFF0000,
-                             0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0x808080, 0x000000};
+  const ArgbColor kEdges[] = {0x000101, 0x018888, 0x031010, 0x049797, 0x061F1F, 0x07A6A6, 0xFF0000,
+                              0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0x808080, 0x000000};
   for (int32_t i = 0; i < 600; ++i)
     src.Pixel(int32_t(rng() % 256), int32_t(rng() % 256)) = (rng() & 0xFF000000u) | kEdges[rng() % std::size(kEdges)];
   src.DrawMode = dmCustom;
   src.OnPixelCombine = BlendModeFunction(index);
   src.MasterAlpha = 230;
-  TBitmap32 viaDraw(base);
+  Bitmap32 viaDraw(base);
   viaDraw.Draw(0, 0, src);
   for (const blend::KernelSet set : kKernelSets) {
-    TStampBrush brush;
+    StampBrush brush;
     brush.Prepare(src, index, src.MasterAlpha, set);
-    TBitmap32 viaBrush(base);
+    Bitmap32 viaBrush(base);
     brush.Stamp(viaBrush, 0, 0, 0, src.Height());
     int differ = 0;
     for (int32_t y = 0; y < 256; ++y)
@@ -225,7 +225,7 @@ TEST_P(PreparedBrushTest, SamePixelsAsDrawOverManyColours) {
 // from those two bytes and go back to the exact floats only near a half,
 // where some of these pixels fall.
 TEST(PreparedBrush, HueOverEveryPairOfBoundsSamePixelsAsDraw) {
-  TBitmap32 base(256, 256), src(256, 256);
+  Bitmap32 base(256, 256), src(256, 256);
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) {
       // A third channel between the two, so that (hi, lo) are its bounds.
@@ -247,12 +247,12 @@ TEST(PreparedBrush, HueOverEveryPairOfBoundsSamePixelsAsDraw) {
       // Whole rows, and rows cut at the left or the right edge, which end in
       // a short group.
       for (const int32_t left : {0, -5, 243}) {
-        TBitmap32 viaDraw(base);
+        Bitmap32 viaDraw(base);
         viaDraw.Draw(left, 0, src);
         for (const blend::KernelSet set : kKernelSets) {
-          TStampBrush brush;
+          StampBrush brush;
           brush.Prepare(src, 24, master, set);
-          TBitmap32 viaBrush(base);
+          Bitmap32 viaBrush(base);
           brush.Stamp(viaBrush, left, 0, 0, src.Height());
           for (int32_t y = 0; y < 256; ++y)
             for (int32_t x = 0; x < 256; ++x)
@@ -280,7 +280,7 @@ TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
   };
   const Shape kShapes[] = {{4, 4}, {8, 8}, {12, 24}, {16, 16}, {20, 20}, {24, 48}, {28, 28}, {32, 32}, {36, 36}};
   for (const Shape& shape : kShapes) {
-    TBitmap32 src(shape.w, shape.h), base(shape.w + 12, shape.h + 6);
+    Bitmap32 src(shape.w, shape.h), base(shape.w + 12, shape.h + 6);
     Fill(src, rng);
     Fill(base, rng);
     for (int32_t y = 0; y < shape.h; ++y)
@@ -302,11 +302,11 @@ TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
     for (uint8_t master : {uint8_t(255), uint8_t(180), uint8_t(0)})
       for (const blend::KernelSet set : kKernelSets) {
         src.MasterAlpha = master;
-        TStampBrush brush;
+        StampBrush brush;
         brush.Prepare(src, index, master, set);
         for (const Stamp& st : kStamps) {
-          TBitmap32 viaDraw(base), viaBrush(base);
-          viaDraw.Draw(st.x, st.y, TRect{0, st.top, shape.w, st.top + st.rows}, src);
+          Bitmap32 viaDraw(base), viaBrush(base);
+          viaDraw.Draw(st.x, st.y, IntRect{0, st.top, shape.w, st.top + st.rows}, src);
           brush.Stamp(viaBrush, st.x, st.y, st.top, st.rows);
           for (int32_t y = 0; y < base.Height(); ++y)
             for (int32_t x = 0; x < base.Width(); ++x)
@@ -389,7 +389,7 @@ TEST_P(BlockKernelTest, SamePixelsAsDraw) {
     int32_t w, h;
   };
   const Size kSizes[] = {{4, 4}, {4, 3}, {4, 2}, {4, 1}, {4, 5}, {3, 4}, {2, 2}, {1, 1}, {5, 2}};
-  TBitmap32 src(6, 7), base(9, 8);
+  Bitmap32 src(6, 7), base(9, 8);
   src.DrawMode = dmCustom;
   src.OnPixelCombine = BlendModeFunction(index);
   for (int round = 0; round < 12; ++round) {
@@ -397,12 +397,12 @@ TEST_P(BlockKernelTest, SamePixelsAsDraw) {
     Fill(base, rng);
     for (uint8_t master : {uint8_t(255), uint8_t(200), uint8_t(0), uint8_t(rng() % 256)})
       for (const blend::KernelSet set : kKernelSets) {
-        const TStampBlockProc block = StampBlockProcFor(index, set);
+        const StampBlockFunction block = StampBlockProcFor(index, set);
         ASSERT_NE(block, nullptr);
         src.MasterAlpha = master;
         for (const Size& size : kSizes) {
-          TBitmap32 viaDraw(base), viaBlock(base);
-          viaDraw.Draw(2, 1, TRect{1, 2, 1 + size.w, 2 + size.h}, src);
+          Bitmap32 viaDraw(base), viaBlock(base);
+          viaDraw.Draw(2, 1, IntRect{1, 2, 1 + size.w, 2 + size.h}, src);
           block(&viaBlock.Pixel(2, 1), viaBlock.Width(), &src.Pixel(1, 2), src.Width(), size.w, size.h, master);
           for (int32_t y = 0; y < base.Height(); ++y)
             for (int32_t x = 0; x < base.Width(); ++x)
@@ -431,16 +431,16 @@ TEST_P(DotSquareKernelTest, SamePixelsAsSplatsDrawnThroughTheMode) {
     uint32_t fx, fy;
   };
   const Fraction kFractions[] = {{0, 0}, {255, 255}, {0, 255}, {128, 128}, {1, 254}, {77, 3}, {200, 131}};
-  const TColor32 kColours[] = {0xFF2060C0u, 0x80F0A010u, 0x01FFFFFFu, 0xFF000000u};
+  const ArgbColor kColours[] = {0xFF2060C0u, 0x80F0A010u, 0x01FFFFFFu, 0xFF000000u};
   if (DotSquareProcFor(index, blend::KernelSet::Baseline) == nullptr)
     GTEST_SKIP() << "no dot-square kernels on this build: its dots take the block kernels";
-  TBitmap32 base(9, 8);
+  Bitmap32 base(9, 8);
   for (int round = 0; round < 4; ++round) {
     Fill(base, rng);
-    for (const TColor32 c : kColours)
+    for (const ArgbColor c : kColours)
       for (const Fraction& f : kFractions)
         for (uint8_t master : {uint8_t(255), uint8_t(90), uint8_t(0)}) {
-          TBitmap32 square(4, 4);
+          Bitmap32 square(4, 4);
           square.Clear(0);
           for (int32_t dx = 0; dx < 3; ++dx)
             for (int32_t dy = 0; dy < 3; ++dy)
@@ -448,12 +448,12 @@ TEST_P(DotSquareKernelTest, SamePixelsAsSplatsDrawnThroughTheMode) {
           square.DrawMode = dmCustom;
           square.OnPixelCombine = BlendModeFunction(index);
           square.MasterAlpha = master;
-          TBitmap32 viaDraw(base);
+          Bitmap32 viaDraw(base);
           viaDraw.Draw(3, 2, square);
           for (const blend::KernelSet set : kKernelSets) {
-            const TDotSquareProc kernel = DotSquareProcFor(index, set);
+            const DotSquareFunction kernel = DotSquareProcFor(index, set);
             ASSERT_NE(kernel, nullptr) << KernelSetName(set) << " kernels";
-            TBitmap32 viaKernel(base);
+            Bitmap32 viaKernel(base);
             kernel(&viaKernel.Pixel(3, 2), viaKernel.Width(), f.fx, f.fy, c, SplatGammaLanesTable(), master);
             for (int32_t y = 0; y < base.Height(); ++y)
               for (int32_t x = 0; x < base.Width(); ++x)
@@ -473,17 +473,17 @@ TEST(DotSquareKernel, NoneForAnIndexWithoutAMode) {
 }
 
 TEST(StampKernel, NotifiesOnceWhenSomethingLandsAndNeverWhenClippedAway) {
-  TBitmap32 dst(4, 4), src(2, 2);
+  Bitmap32 dst(4, 4), src(2, 2);
   src.Clear(0xFF112233u);
   int changes = 0;
   dst.OnChange = [&] { ++changes; };
-  const TStampProc stamp = StampProcFor(dmCustom, 1);
+  const StampFunction stamp = StampProcFor(dmCustom, 1);
   stamp(dst, 3, 3, src, src.BoundsRect(), 255);
   EXPECT_EQ(changes, 1);
   stamp(dst, 4, 0, src, src.BoundsRect(), 255);
-  stamp(dst, 0, 0, src, TRect{2, 0, 4, 2}, 255);
+  stamp(dst, 0, 0, src, IntRect{2, 0, 4, 2}, 255);
   EXPECT_EQ(changes, 1);
-  TBitmap32 empty;
+  Bitmap32 empty;
   stamp(empty, 0, 0, src, src.BoundsRect(), 255);
 }
 

@@ -28,7 +28,7 @@ TEST(BrushLibrary, LinkedDataIsTheCommittedFile) {
   BrushAssets assets;
   ASSERT_TRUE(DecodeBrushBlob(blob.data(), blob.size(), assets));
   for (int b : {3, 140, 229}) {
-    const TBitmap32& img = BrushList()[b + 1];
+    const Bitmap32& img = BrushList()[b + 1];
     EXPECT_TRUE(std::equal(img.Bits(), img.Bits() + size_t(img.Width()) * size_t(img.Height()),
                            assets.images[size_t(b - kDotBrushCount)].pixels.begin()))
         << "brush " << b;
@@ -36,7 +36,7 @@ TEST(BrushLibrary, LinkedDataIsTheCommittedFile) {
 }
 
 TEST(BrushLibrary, ListHoldsScratchEntriesThenOneImagePerBrush) {
-  const TBitmap32List& list = BrushList();
+  const Bitmap32List& list = BrushList();
   ASSERT_EQ(list.Count(), 231);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(list[i].Width(), i + 1);
@@ -52,9 +52,9 @@ TEST(BrushLibrary, ListHoldsScratchEntriesThenOneImagePerBrush) {
 }
 
 TEST(BrushLibrary, EveryFrameHasATransparentBackgroundAndSolidInk) {
-  const TBitmap32List& list = BrushList();
+  const Bitmap32List& list = BrushList();
   for (int b = kDotBrushCount; b < kBrushCount; ++b) {
-    const TBitmap32& img = list[b + 1];
+    const Bitmap32& img = list[b + 1];
     const int w = BrushWidth(b);
     bool anyFullyOpaque = false;
     for (int f = 0; f < BrushFrames(b); ++f) {
@@ -74,7 +74,7 @@ TEST(BrushLibrary, EveryFrameHasATransparentBackgroundAndSolidInk) {
 
 TEST(BrushLibrary, IconsAreSixteenSquareAndNotBlank) {
   for (int b = 0; b < kBrushCount; ++b) {
-    const TBitmap32& icon = BrushIcon(b);
+    const Bitmap32& icon = BrushIcon(b);
     ASSERT_EQ(icon.Width(), 16) << b;
     ASSERT_EQ(icon.Height(), 16) << b;
     int inked = 0;

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A tile whose every pixel tells where in the tile it sits.
-TBitmap32 MarkedBitmap(int32_t w, int32_t h, uint8_t blue) {
-  TBitmap32 b(w, h);
+Bitmap32 MarkedBitmap(int32_t w, int32_t h, uint8_t blue) {
+  Bitmap32 b(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) b.Pixel(x, y) = Color32(uint8_t(x), uint8_t(y), blue);
   return b;
@@ -45,7 +45,7 @@ class TextureFolderFixture : public testing::Test {
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     state_.TextureFolder = folder_.string() + "/";
-    state_.LoadImage = [this](const std::string& path, TBitmap32& out) {
+    state_.LoadImage = [this](const std::string& path, Bitmap32& out) {
       ++loads_;
       std::ifstream in(path);
       int32_t w = 0, h = 0;
@@ -61,7 +61,7 @@ class TextureFolderFixture : public testing::Test {
   }
 
   fs::path folder_;
-  TCanvasState state_;
+  CanvasState state_;
   int loads_ = 0;
 };
 
@@ -78,7 +78,7 @@ TEST(CanvasStyle, Captions) {
 
 struct GridRow {
   int x, y;
-  TColor32 expected;
+  ArgbColor expected;
 };
 
 class GridTilePixels : public testing::TestWithParam<GridRow> {};
@@ -90,8 +90,8 @@ TEST_P(GridTilePixels, Rule) {
   EXPECT_EQ(GridTile().Pixel(r.x, r.y), r.expected);
 }
 
-constexpr TColor32 kBorder = Color32(80, 75, 70), kMiddle = Color32(107, 102, 97);
-constexpr TColor32 kDotted = Color32(120, 114, 108), kPlain = Color32(140, 133, 127);
+constexpr ArgbColor kBorder = Color32(80, 75, 70), kMiddle = Color32(107, 102, 97);
+constexpr ArgbColor kDotted = Color32(120, 114, 108), kPlain = Color32(140, 133, 127);
 
 INSTANTIATE_TEST_SUITE_P(Rules, GridTilePixels,
                          testing::Values(GridRow{99, 0, kBorder}, GridRow{0, 99, kBorder}, GridRow{49, 99, kBorder},
@@ -119,11 +119,11 @@ class Tiling : public testing::TestWithParam<TilingRow> {};
 // right and bottom edges, whatever the ratio of canvas to tile.
 TEST_P(Tiling, CoversTheCanvasFromTheTopLeft) {
   const TilingRow& r = GetParam();
-  TCanvasState s;
+  CanvasState s;
   s.TextureBitmap = MarkedBitmap(r.tileW, r.tileH, 5);
   Project p = SizedProject(r.width, r.height);
   p.CanvasStyle = 7;
-  TBitmap32 layer;
+  Bitmap32 layer;
   ASSERT_TRUE(s.ComposeCanvas(p, layer));
   ASSERT_EQ(layer.Width(), r.width);
   ASSERT_EQ(layer.Height(), r.height);
@@ -147,10 +147,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Tiling,
                          });
 
 TEST(Compose, EmptyTextureKeepsTheLayersPixels) {
-  TCanvasState s;
+  CanvasState s;
   Project p = SizedProject(40, 30);
   p.CanvasStyle = 5;
-  TBitmap32 layer(40, 30);
+  Bitmap32 layer(40, 30);
   layer.Clear(0xFF123456u);
   ASSERT_TRUE(s.ComposeCanvas(p, layer));
   EXPECT_EQ(layer.Pixel(0, 0), 0xFF123456u);
@@ -158,11 +158,11 @@ TEST(Compose, EmptyTextureKeepsTheLayersPixels) {
 }
 
 TEST(Compose, SolidFillsTheLayerAndTheViewTakesBackColor) {
-  TCanvasState s;
+  CanvasState s;
   Project p = SizedProject(64, 48);
   p.CanvasColor = 0x0000FF;
-  p.BackColor = TColor(0x8000000F);  // a system colour, resolved to RGB
-  TBitmap32 layer, view;
+  p.BackColor = BgrColor(0x8000000F);  // a system colour, resolved to RGB
+  Bitmap32 layer, view;
   ASSERT_TRUE(s.ComposeCanvas(p, layer, &view));
   EXPECT_EQ(layer.Pixel(0, 0), Color32(255, 0, 0));
   EXPECT_EQ(layer.Pixel(63, 47), Color32(255, 0, 0));
@@ -173,8 +173,8 @@ TEST(Compose, SolidFillsTheLayerAndTheViewTakesBackColor) {
 }
 
 TEST(Compose, RejectsSizesOutsideTheProjectLimits) {
-  TCanvasState s;
-  TBitmap32 layer;
+  CanvasState s;
+  Bitmap32 layer;
   for (auto [w, h] : {std::pair{15, 100}, std::pair{100, 1281}, std::pair{0, 0}, std::pair{-5, 20}}) {
     Project p = SizedProject(w, h);
     EXPECT_FALSE(s.ComposeCanvas(p, layer)) << w << "x" << h;
@@ -183,7 +183,7 @@ TEST(Compose, RejectsSizesOutsideTheProjectLimits) {
 }
 
 TEST(Compose, HorizontalGradientStretchesToIdenticalRows) {
-  TCanvasState s;
+  CanvasState s;
   Project p = SizedProject(300, 100);
   p.CanvasStyle = csGradient;
   p.GradientColorBegin = 0x000000;
@@ -192,7 +192,7 @@ TEST(Compose, HorizontalGradientStretchesToIdenticalRows) {
   PaintGradientBitmap(p, s.GradientBitmap);
   ASSERT_EQ(s.GradientBitmap.Width(), 256);
   ASSERT_EQ(s.GradientBitmap.Height(), 1);
-  TBitmap32 layer;
+  Bitmap32 layer;
   ASSERT_TRUE(s.ComposeCanvas(p, layer));
   for (int32_t y = 1; y < 100; ++y)
     for (int32_t x = 0; x < 300; ++x) ASSERT_EQ(layer.Pixel(x, y), layer.Pixel(x, 0)) << x << "," << y;
@@ -211,7 +211,7 @@ TEST(Compose, HorizontalGradientStretchesToIdenticalRows) {
 // still be painted).
 struct GradientPictureRow {
   const char* name;
-  TColor begin, end;
+  BgrColor begin, end;
   uint8_t style;  // the stored value: list index, painter style minus one
   int8_t rotation, shift;
 };
@@ -226,16 +226,16 @@ TEST_P(GradientPicture, IsThePaintersPatternForTheSameSettings) {
   p.GradientStyle = row.style;
   p.GradientRotation = row.rotation;
   p.GradientShift = row.shift;
-  TBitmap32 picture;
+  Bitmap32 picture;
   PaintGradientBitmap(p, picture);
 
-  TGradient painter;
+  GradientPainter painter;
   painter.SetColorBegin(row.begin);
   painter.SetColorEnd(row.end);
-  if (row.style < kGradientStyleCount) painter.SetStyle(TGradientStyle(row.style + 1));
+  if (row.style < kGradientStyleCount) painter.SetStyle(GradientStyle(row.style + 1));
   painter.SetRotation(row.rotation);
   painter.SetShift(row.shift);
-  const TBitmap32& expected = painter.Pattern();
+  const Bitmap32& expected = painter.Pattern();
   ASSERT_FALSE(expected.Empty());
   ASSERT_EQ(picture.Width(), expected.Width());
   ASSERT_EQ(picture.Height(), expected.Height());
@@ -260,14 +260,14 @@ class BackgroundCentring : public testing::TestWithParam<CentringRow> {};
 
 TEST_P(BackgroundCentring, PlacesTheImageByTruncatingDivision) {
   const CentringRow& r = GetParam();
-  TCanvasState s;
+  CanvasState s;
   Project p = SizedProject(r.width, r.height);
   p.CanvasColor = 0x00FF00;
   p.BackgroundImage = MarkedBitmap(r.imageW, r.imageH, 77);
   p.BackgroundImage.DrawMode = dmBlend;  // drawn opaquely all the same
-  TBitmap32 layer;
+  Bitmap32 layer;
   ASSERT_TRUE(s.ComposeCanvas(p, layer));
-  const TColor32 green = Color32(0, 255, 0);
+  const ArgbColor green = Color32(0, 255, 0);
   for (int32_t y = 0; y < r.height; ++y) {
     for (int32_t x = 0; x < r.width; ++x) {
       const int32_t ix = x - r.left, iy = y - r.top;
@@ -326,8 +326,8 @@ class CanvasColourTest : public testing::TestWithParam<CanvasColourRow> {};
 
 TEST_P(CanvasColourTest, IsEveryPixelOfThePictureWhenSet) {
   const CanvasColourRow& row = GetParam();
-  TCanvasState s;
-  TBitmap32 layer;
+  CanvasState s;
+  Bitmap32 layer;
   Project p = SizedProject(120, 90);
   for (void (*change)(Project&) : {row.before, row.after}) {
     change(p);
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, CanvasColourTest,
 TEST_F(TextureFolderFixture, TexturePathIsBesideTheProgramByCaption) {
   EXPECT_EQ(state_.TexturePath(3), folder_.string() + "/Cement 1.jpg");
   EXPECT_EQ(state_.TexturePath(23), folder_.string() + "/Wood 3.jpg");
-  const TCanvasState fresh;
+  const CanvasState fresh;
   EXPECT_EQ(fresh.TextureFolder, ExecutableFolder() + "Textures/");
   // Tests run from <build>/bin like every program of the project.
   EXPECT_EQ(fs::path(ExecutableFolder()), fs::canonical(PLUMAVO_BINARY_DIR "/bin") / "");
@@ -362,9 +362,9 @@ TEST_F(TextureFolderFixture, SolidOrGradientCancelledChangesNothing) {
   for (uint16_t index : {uint16_t(csSolid), uint16_t(csGradient)}) {
     Project p = SizedProject(32, 32);
     p.CanvasStyle = 2;
-    TBitmap32 layer(32, 32);
+    Bitmap32 layer(32, 32);
     layer.Clear(0xFFABCDEFu);
-    const TStyleChangeResult r = state_.ChangeCanvasStyle(p, index, TStyleChoice{}, layer);
+    const StyleChangeResult r = state_.ChangeCanvasStyle(p, index, StyleChoice{}, layer);
     EXPECT_FALSE(r.Applied);
     EXPECT_EQ(r.ListIndex, 2);
     EXPECT_EQ(p.CanvasStyle, 2);
@@ -378,11 +378,11 @@ TEST_F(TextureFolderFixture, SolidOrGradientCancelledChangesNothing) {
 TEST_F(TextureFolderFixture, SolidAfterATextureEmptiesTheTile) {
   WriteTexture("Sand 1", "64 64");
   Project p = SizedProject(32, 32);
-  TBitmap32 layer;
+  Bitmap32 layer;
   ASSERT_TRUE(state_.ChangeCanvasStyle(p, 14, {}, layer).Applied);
   ASSERT_EQ(state_.TextureBitmap.Width(), 64);
 
-  const TStyleChangeResult r = state_.ChangeCanvasStyle(p, csSolid, TStyleChoice{TColor(0x00FFFF), {}}, layer);
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, csSolid, StyleChoice{BgrColor(0x00FFFF), {}}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_TRUE(r.SolidSwatchChanged);
   EXPECT_EQ(r.ListIndex, csSolid);
@@ -396,9 +396,9 @@ TEST_F(TextureFolderFixture, SolidAfterATextureEmptiesTheTile) {
 TEST_F(TextureFolderFixture, GradientConfirmedStoresTheFieldsAndRepaints) {
   Project p = SizedProject(40, 40);
   state_.TextureBitmap = GridTile();
-  const TGradientSettings chosen{0x000000, 0xFFFFFF, 10, -30, 20};  // "Linear - Vertical"
-  TBitmap32 layer;
-  const TStyleChangeResult r = state_.ChangeCanvasStyle(p, csGradient, TStyleChoice{{}, chosen}, layer);
+  const GradientSettings chosen{0x000000, 0xFFFFFF, 10, -30, 20};  // "Linear - Vertical"
+  Bitmap32 layer;
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, csGradient, StyleChoice{{}, chosen}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_TRUE(r.GradientSwatchChanged);
   EXPECT_EQ(GradientSettingsOf(p), chosen);
@@ -417,8 +417,8 @@ TEST_F(TextureFolderFixture, GradientConfirmedStoresTheFieldsAndRepaints) {
 
 TEST_F(TextureFolderFixture, GridUsesTheBuiltInTile) {
   Project p = SizedProject(150, 120);
-  TBitmap32 layer;
-  const TStyleChangeResult r = state_.ChangeCanvasStyle(p, csGrid, {}, layer);
+  Bitmap32 layer;
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, csGrid, {}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_FALSE(r.Texture.has_value());
   EXPECT_EQ(loads_, 0);
@@ -430,8 +430,8 @@ TEST_F(TextureFolderFixture, GridUsesTheBuiltInTile) {
 TEST_F(TextureFolderFixture, ChosenTextureLoadsAndTiles) {
   WriteTexture("Water", "20 30");
   Project p = SizedProject(50, 50);
-  TBitmap32 layer;
-  const TStyleChangeResult r = state_.ChangeCanvasStyle(p, 20, {}, layer);
+  Bitmap32 layer;
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, 20, {}, layer);
   ASSERT_TRUE(r.Texture.has_value());
   EXPECT_TRUE(r.Texture->Ok());
   EXPECT_TRUE(r.Texture->Message.empty());
@@ -458,8 +458,8 @@ TEST_P(FailedTexture, FallsBackToSolidWithAMessage) {
   Project p = SizedProject(32, 32);
   p.CanvasStyle = csGrid;
   p.CanvasColor = 0xFF0000;
-  TBitmap32 layer;
-  const TStyleChangeResult r = state_.ChangeCanvasStyle(p, 12, {}, layer);
+  Bitmap32 layer;
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, 12, {}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_EQ(r.ListIndex, csSolid);
   EXPECT_EQ(p.CanvasStyle, csSolid);
@@ -480,10 +480,10 @@ INSTANTIATE_TEST_SUITE_P(Causes, FailedTexture,
 
 TEST_F(TextureFolderFixture, LoaderThatThrowsCountsAsUnreadable) {
   WriteTexture("Mud 1", "16 16");
-  state_.LoadImage = [](const std::string&, TBitmap32&) -> bool { throw std::runtime_error("decoder broke"); };
+  state_.LoadImage = [](const std::string&, Bitmap32&) -> bool { throw std::runtime_error("decoder broke"); };
   Project p = SizedProject(32, 32);
-  const TTextureLoadResult r = state_.LoadTexture(p, 9, false);
-  EXPECT_EQ(r.Status, TTextureLoadResult::Unreadable);
+  const TextureLoadResult r = state_.LoadTexture(p, 9, false);
+  EXPECT_EQ(r.Status, TextureLoadResult::Unreadable);
   EXPECT_TRUE(r.Message.empty());  // no message asked for
   EXPECT_EQ(p.CanvasStyle, csSolid);
 }
@@ -512,7 +512,7 @@ TEST_F(TextureFolderFixture, OpeningAProjectPreparesItsCanvasSilently) {
 }
 
 TEST(Swatches, SolidIsFramedAndGradientIsShrunk) {
-  const TBitmap32 solid = MakeSolidSwatch(0x0000FF);
+  const Bitmap32 solid = MakeSolidSwatch(0x0000FF);
   ASSERT_EQ(solid.Width(), 16);
   EXPECT_EQ(solid.Pixel(0, 0), Color32(0, 0, 0));
   EXPECT_EQ(solid.Pixel(15, 7), Color32(0, 0, 0));
@@ -523,9 +523,9 @@ TEST(Swatches, SolidIsFramedAndGradientIsShrunk) {
   p.GradientColorBegin = 0x000000;
   p.GradientColorEnd = 0xFFFFFF;
   p.GradientStyle = 9;
-  TBitmap32 pattern;
+  Bitmap32 pattern;
   PaintGradientBitmap(p, pattern);
-  const TBitmap32 icon = MakeGradientSwatch(pattern);
+  const Bitmap32 icon = MakeGradientSwatch(pattern);
   ASSERT_EQ(icon.Width(), 16);
   ASSERT_EQ(icon.Height(), 16);
   EXPECT_LT(RedComponent(icon.Pixel(0, 8)), 16);
@@ -544,7 +544,7 @@ class RealTextureFile : public TextureFolderFixture, public testing::WithParamIn
 // The default loader reads real image files; what it refuses makes the canvas Solid.
 TEST_P(RealTextureFile, LoadsThroughTheImageFileReader) {
   const RealFileRow& row = GetParam();
-  state_.LoadImage = TCanvasState().LoadImage;
+  state_.LoadImage = CanvasState().LoadImage;
   const std::string path = folder_.string() + "/Stone 1.jpg";
   if (row.side > 0) {
     const std::string written = folder_.string() + "/picture." + row.format;
@@ -555,7 +555,7 @@ TEST_P(RealTextureFile, LoadsThroughTheImageFileReader) {
   }
   Project p = SizedProject(64, 64);
   p.CanvasStyle = 18;
-  const TTextureLoadResult r = state_.LoadTexture(p, 18, true);
+  const TextureLoadResult r = state_.LoadTexture(p, 18, true);
   EXPECT_EQ(r.Ok(), row.loads);
   EXPECT_EQ(p.CanvasStyle, row.loads ? 18 : csSolid);
   if (row.loads) {
@@ -563,7 +563,7 @@ TEST_P(RealTextureFile, LoadsThroughTheImageFileReader) {
     EXPECT_EQ(AlphaComponent(state_.TextureBitmap.Pixel(3, 3)), 255);
     EXPECT_EQ(state_.TextureBitmap.DrawMode, dmOpaque);
   } else {
-    EXPECT_EQ(r.Status, TTextureLoadResult::Unreadable);
+    EXPECT_EQ(r.Status, TextureLoadResult::Unreadable);
     EXPECT_TRUE(state_.TextureBitmap.Empty());
   }
 }

@@ -9,8 +9,8 @@
 namespace plumavo {
 namespace {
 
-constexpr TColor kBlack = 0x000000;
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr BgrColor kBlack = 0x000000;
+constexpr BgrColor kWhite = 0xFFFFFF;
 
 TEST(MulDiv, RoundsHalvesAwayFromZero) {
   EXPECT_EQ(MulDiv(255, 50, 100), 128);
@@ -25,18 +25,18 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
 
 struct TableRow {
   const char* name;
-  TColor begin, end;
+  BgrColor begin, end;
   int shift, rotation;
   bool reverse;
   int index;
-  TColor32 expected;  // 0xAARRGGBB
+  ArgbColor expected;  // 0xAARRGGBB
 };
 
 class GradientTable : public testing::TestWithParam<TableRow> {};
 
 TEST_P(GradientTable, Entry) {
   const TableRow& r = GetParam();
-  TGradient g;
+  GradientPainter g;
   g.BeginUpdate();
   g.SetColorBegin(r.begin);
   g.SetColorEnd(r.end);
@@ -44,12 +44,12 @@ TEST_P(GradientTable, Entry) {
   g.SetRotation(r.rotation);
   g.SetReverse(r.reverse);
   g.EndUpdate();
-  const TGradientColor c = g.Colors()[size_t(r.index)];
+  const GradientColor c = g.Colors()[size_t(r.index)];
   EXPECT_EQ(Color32(c.R, c.G, c.B), r.expected);
 }
 
 // Black to white, so every component equals the value written on the row.
-constexpr TColor32 Grey(uint8_t v) { return Color32(v, v, v); }
+constexpr ArgbColor Grey(uint8_t v) { return Color32(v, v, v); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GradientTable,
                          testing::Values(
@@ -101,7 +101,7 @@ struct Probe {
 };
 
 struct PatternRow {
-  TGradientStyle style;
+  GradientStyle style;
   int width, height;
   std::vector<Probe> probes;
 };
@@ -110,17 +110,17 @@ class GradientPattern : public testing::TestWithParam<PatternRow> {};
 
 TEST_P(GradientPattern, SizeAndPixels) {
   const PatternRow& r = GetParam();
-  TGradient g;
+  GradientPainter g;
   g.BeginUpdate();
   g.SetColorBegin(kBlack);  // table entry i is grey i
   g.SetColorEnd(kWhite);
   g.SetStyle(r.style);
   g.EndUpdate();
-  TBitmap32 out;
+  Bitmap32 out;
   ASSERT_TRUE(g.CopyPatternTo(&out));
   ASSERT_EQ(out.Width(), r.width);
   ASSERT_EQ(out.Height(), r.height);
-  const TPatternSize size = GradientPatternSize(r.style);
+  const PatternSize size = GradientPatternSize(r.style);
   EXPECT_EQ(size.Width, r.width);
   EXPECT_EQ(size.Height, r.height);
   for (const Probe& p : r.probes)
@@ -186,19 +186,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<PatternRow>& info) { return "style" + std::to_string(int(info.param.style)); });
 
 TEST(Gradient, DefaultsBuildRadialPatternAtOnce) {
-  TGradient g;
+  GradientPainter g;
   EXPECT_EQ(g.ColorBegin(), kWhite);
   EXPECT_EQ(g.ColorEnd(), kClBtnFace);
   EXPECT_EQ(g.Style(), gsRadialC);
   EXPECT_EQ(g.Width, 100);
   EXPECT_EQ(g.Height, 100);
   EXPECT_EQ(g.Pattern().Width(), 362);
-  EXPECT_EQ(g.Colors()[0], (TGradientColor{255, 255, 255}));
+  EXPECT_EQ(g.Colors()[0], (GradientColor{255, 255, 255}));
   EXPECT_FALSE(g.UpdatePending());
 }
 
 TEST(Gradient, RebuildsOnlyWhenAValueChanges) {
-  TGradient g;
+  GradientPainter g;
   int rebuilds = 0;
   g.OnChange = [&] { ++rebuilds; };
   g.SetColorBegin(g.ColorBegin());
@@ -207,7 +207,7 @@ TEST(Gradient, RebuildsOnlyWhenAValueChanges) {
   g.SetRotation(g.Rotation());
   g.SetShift(g.Shift());
   g.SetReverse(g.Reverse());
-  g.SetStyle(TGradientStyle(24));  // not a style: ignored
+  g.SetStyle(GradientStyle(24));  // not a style: ignored
   EXPECT_EQ(rebuilds, 0);
 
   g.SetRotation(150);
@@ -221,10 +221,10 @@ TEST(Gradient, RebuildsOnlyWhenAValueChanges) {
 }
 
 TEST(Gradient, LockedUpdatesRebuildOnceAndRefuseCopies) {
-  TGradient g;
+  GradientPainter g;
   int rebuilds = 0;
   g.OnChange = [&] { ++rebuilds; };
-  TBitmap32 target(3, 3);
+  Bitmap32 target(3, 3);
   target.Clear(0xFF010203u);
 
   g.BeginUpdate();
@@ -251,7 +251,7 @@ TEST(Gradient, LockedUpdatesRebuildOnceAndRefuseCopies) {
 }
 
 TEST(Gradient, LoadingDefersTheBuildUntilLoaded) {
-  TGradient g;
+  GradientPainter g;
   int rebuilds = 0;
   g.OnChange = [&] { ++rebuilds; };
   g.BeginLoading();
@@ -265,14 +265,14 @@ TEST(Gradient, LoadingDefersTheBuildUntilLoaded) {
 }
 
 TEST(Gradient, CustomStyleWithoutHandlerIsAnUnshiftedChecker) {
-  TGradient g;
+  GradientPainter g;
   g.BeginUpdate();
   g.SetColorBegin(0x0000FF);  // red
   g.SetColorEnd(0xFF0000);    // blue
   g.SetShift(60);             // the checker ignores the shift
   g.SetStyle(gsCustom);
   g.EndUpdate();
-  const TBitmap32& p = g.Pattern();
+  const Bitmap32& p = g.Pattern();
   ASSERT_EQ(p.Width(), 2);
   ASSERT_EQ(p.Height(), 2);
   EXPECT_EQ(p.Pixel(0, 0), Color32(255, 0, 0));
@@ -282,11 +282,11 @@ TEST(Gradient, CustomStyleWithoutHandlerIsAnUnshiftedChecker) {
 }
 
 TEST(Gradient, CustomHandlerPaintsAndAFailureClearsThePaintingFlag) {
-  TGradient g;
+  GradientPainter g;
   bool copyRefusedInside = false;
-  g.OnCustom = [&](TGradient& sender, const TGradientColors& colors, TBitmap32& pattern) {
+  g.OnCustom = [&](GradientPainter& sender, const GradientColors& colors, Bitmap32& pattern) {
     EXPECT_TRUE(sender.Painting());
-    TBitmap32 probe;
+    Bitmap32 probe;
     copyRefusedInside = !sender.CopyPatternTo(&probe);
     pattern.SetSize(1, 1);
     pattern.Pixel(0, 0) = Color32(colors[255].R, colors[255].G, colors[255].B);
@@ -297,20 +297,20 @@ TEST(Gradient, CustomHandlerPaintsAndAFailureClearsThePaintingFlag) {
   EXPECT_FALSE(g.Painting());
   EXPECT_EQ(g.Pattern().Pixel(0, 0), Grey(0));
 
-  g.OnCustom = [](TGradient&, const TGradientColors&, TBitmap32&) { throw std::runtime_error("painter failed"); };
+  g.OnCustom = [](GradientPainter&, const GradientColors&, Bitmap32&) { throw std::runtime_error("painter failed"); };
   EXPECT_THROW(g.SetRotation(10), std::runtime_error);
   EXPECT_FALSE(g.Painting());
-  TBitmap32 out;
+  Bitmap32 out;
   EXPECT_TRUE(g.CopyPatternTo(&out));
 }
 
 TEST(Gradient, SystemColorsAreFollowedUntilAColourIsSet) {
-  const TColor32 savedCaption = SystemColorTable::Get(kSysColorActiveCaption);
-  const TColor32 savedEnd = SystemColorTable::Get(kSysColorGradientActiveCaption);
+  const ArgbColor savedCaption = SystemColorTable::Get(kSysColorActiveCaption);
+  const ArgbColor savedEnd = SystemColorTable::Get(kSysColorGradientActiveCaption);
   SystemColorTable::Set(kSysColorActiveCaption, Color32(10, 20, 30));
   SystemColorTable::Set(kSysColorGradientActiveCaption, Color32(40, 50, 60));
 
-  TGradient g;
+  GradientPainter g;
   int rebuilds = 0;
   g.OnChange = [&] { ++rebuilds; };
   g.SetUseSysColors(true);

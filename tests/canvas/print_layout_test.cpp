@@ -8,10 +8,10 @@
 
 namespace plumavo {
 
-std::ostream& operator<<(std::ostream& os, const TRect& r) {
+std::ostream& operator<<(std::ostream& os, const IntRect& r) {
   return os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
 }
-std::ostream& operator<<(std::ostream& os, const TFloatRect& r) {
+std::ostream& operator<<(std::ostream& os, const FloatRect& r) {
   return os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
 }
 
@@ -20,7 +20,7 @@ namespace {
 // A letter sheet at 600 dpi, the page used by most cases below.
 constexpr PrinterMetrics kLetter{600, 600, 5100, 6600, 0, 0};
 
-void ExpectNear(const TFloatRect& actual, const TFloatRect& expected) {
+void ExpectNear(const FloatRect& actual, const FloatRect& expected) {
   EXPECT_NEAR(actual.Left, expected.Left, 1e-9) << actual;
   EXPECT_NEAR(actual.Top, expected.Top, 1e-9) << actual;
   EXPECT_NEAR(actual.Right, expected.Right, 1e-9) << actual;
@@ -46,7 +46,7 @@ TEST(PrintRounding, HalvesGoToEvenAndExtremesStayDefined) {
 
 struct FitRectRow {
   const char* Name;
-  TRect Source, Target, Expected;
+  IntRect Source, Target, Expected;
 };
 
 class FitRectTest : public testing::TestWithParam<FitRectRow> {};
@@ -101,7 +101,7 @@ struct PageRectRow {
   const char* Name;
   int32_t W, H;
   PrinterMetrics Printer;
-  TRect Expected;
+  IntRect Expected;
 };
 
 class PageRectTest : public testing::TestWithParam<PageRectRow> {};
@@ -135,7 +135,7 @@ TEST(FitImageToPage, FillsOneDirectionAndCentresTheOther) {
 // Inch fields
 
 TEST(InchFields, ValuesFromTheLayerAndNewRanges) {
-  const TInchFields f = EditsFromLayer({0, 89.375, 315, 325.625}, 315, 415, kLetter, TInchFields{});
+  const InchFields f = EditsFromLayer({0, 89.375, 315, 325.625}, 315, 415, kLetter, InchFields{});
   EXPECT_DOUBLE_EQ(f.Left.Value, 0);
   EXPECT_DOUBLE_EQ(f.Top.Value, 2.37);
   EXPECT_DOUBLE_EQ(f.Width.Value, 8.5);
@@ -151,10 +151,10 @@ TEST(InchFields, ValuesFromTheLayerAndNewRanges) {
 }
 
 TEST(InchFields, ValuesAreLimitedByTheRangeInForce) {
-  TInchFields current;
+  InchFields current;
   current.Width = {0, 0.1, 5};
   current.Left = {0, 0, 0};  // no range: a picture far off the paper keeps its origin
-  const TInchFields f = EditsFromLayer({-630, 0, 315, 415}, 315, 415, kLetter, current);
+  const InchFields f = EditsFromLayer({-630, 0, 315, 415}, 315, 415, kLetter, current);
   EXPECT_DOUBLE_EQ(f.Width.Value, 5);
   EXPECT_DOUBLE_EQ(f.Left.Min, -5);
   EXPECT_DOUBLE_EQ(f.Left.Value, -17);
@@ -163,9 +163,9 @@ TEST(InchFields, ValuesAreLimitedByTheRangeInForce) {
 TEST(InchFields, LayerFromInchesRoundTrips) {
   // 0.5 inch on an 8.5 inch paper drawn 315 pixels wide.
   ExpectNear(LayerFromEdits(0.5, 0, 8.5, 11, 315, 415, kLetter), {0.5 * 315 / 8.5, 0, 0.5 * 315 / 8.5 + 315, 415});
-  const TFloatRect layer{12.3, 45.6, 200.1, 300.2};
-  const TInchFields f = EditsFromLayer(layer, 315, 415, kLetter, TInchFields{});
-  const TFloatRect back = LayerFromEdits(f.Left.Value, f.Top.Value, f.Width.Value, f.Height.Value, 315, 415, kLetter);
+  const FloatRect layer{12.3, 45.6, 200.1, 300.2};
+  const InchFields f = EditsFromLayer(layer, 315, 415, kLetter, InchFields{});
+  const FloatRect back = LayerFromEdits(f.Left.Value, f.Top.Value, f.Width.Value, f.Height.Value, 315, 415, kLetter);
   // Snapped to 0.01 inch: at most half of that away on every side.
   const double px = 0.005 * 315 / 8.5 * 2;
   EXPECT_NEAR(back.Left, layer.Left, px);
@@ -184,9 +184,9 @@ TEST(InchFields, ClampHonoursEqualBounds) {
 
 struct ConstrainRow {
   const char* Name;
-  TDragHandle Handle;
+  DragHandle Handle;
   bool Constrain;
-  TFloatRect Proposed, Expected;
+  FloatRect Proposed, Expected;
 };
 
 class ConstrainResizeTest : public testing::TestWithParam<ConstrainRow> {};
@@ -198,28 +198,28 @@ TEST_P(ConstrainResizeTest, KeepsTheAspectOfA200By100Picture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ConstrainResizeTest,
-    testing::Values(ConstrainRow{"Move", TDragHandle::Move, true, {10, 20, 110, 90}, {10, 20, 110, 90}},
-                    ConstrainRow{"NoHandle", TDragHandle::None, true, {10, 20, 110, 90}, {10, 20, 110, 90}},
-                    ConstrainRow{"Unconstrained", TDragHandle::Right, false, {10, 20, 110, 90}, {10, 20, 110, 90}},
-                    ConstrainRow{"Right", TDragHandle::Right, true, {10, 20, 110, 90}, {10, 20, 110, 70}},
-                    ConstrainRow{"BottomLeft", TDragHandle::BottomLeft, true, {10, 20, 110, 90}, {10, 20, 110, 70}},
-                    ConstrainRow{"Bottom", TDragHandle::Bottom, true, {10, 20, 110, 120}, {10, 20, 210, 120}},
-                    ConstrainRow{"TopRight", TDragHandle::TopRight, true, {10, 20, 110, 120}, {10, 20, 210, 120}},
-                    ConstrainRow{"TopLeft", TDragHandle::TopLeft, true, {10, 20, 110, 120}, {10, 70, 110, 120}}),
+    testing::Values(ConstrainRow{"Move", DragHandle::Move, true, {10, 20, 110, 90}, {10, 20, 110, 90}},
+                    ConstrainRow{"NoHandle", DragHandle::None, true, {10, 20, 110, 90}, {10, 20, 110, 90}},
+                    ConstrainRow{"Unconstrained", DragHandle::Right, false, {10, 20, 110, 90}, {10, 20, 110, 90}},
+                    ConstrainRow{"Right", DragHandle::Right, true, {10, 20, 110, 90}, {10, 20, 110, 70}},
+                    ConstrainRow{"BottomLeft", DragHandle::BottomLeft, true, {10, 20, 110, 90}, {10, 20, 110, 70}},
+                    ConstrainRow{"Bottom", DragHandle::Bottom, true, {10, 20, 110, 120}, {10, 20, 210, 120}},
+                    ConstrainRow{"TopRight", DragHandle::TopRight, true, {10, 20, 110, 120}, {10, 20, 210, 120}},
+                    ConstrainRow{"TopLeft", DragHandle::TopLeft, true, {10, 20, 110, 120}, {10, 70, 110, 120}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ConstrainResize, PictureWithoutSizeLeavesTheProposal) {
-  ExpectNear(ConstrainResize({10, 20, 110, 90}, TDragHandle::Right, true, 0, 100), {10, 20, 110, 90});
+  ExpectNear(ConstrainResize({10, 20, 110, 90}, DragHandle::Right, true, 0, 100), {10, 20, 110, 90});
 }
 
 // ---------------------------------------------------------------------------
 
 TEST(DeviceRect, ScalesPreviewPixelsToThePaper) {
-  EXPECT_EQ(DeviceRect({0, 89.375, 315, 325.625}, 315, 415, kLetter), (TRect{0, 1421, 5100, 5179}));
+  EXPECT_EQ(DeviceRect({0, 89.375, 315, 325.625}, 315, 415, kLetter), (IntRect{0, 1421, 5100, 5179}));
   // Dragged partly off the paper: printed with a negative origin.
-  EXPECT_EQ(DeviceRect({-31.5, -41.5, 283.5, 373.5}, 315, 415, kLetter), (TRect{-510, -660, 4590, 5940}));
+  EXPECT_EQ(DeviceRect({-31.5, -41.5, 283.5, 373.5}, 315, 415, kLetter), (IntRect{-510, -660, 4590, 5940}));
   // A page without size does not divide by zero.
-  EXPECT_EQ(DeviceRect({0, 0, 1, 1}, 0, 0, kLetter), (TRect{0, 0, 5100, 6600}));
+  EXPECT_EQ(DeviceRect({0, 0, 1, 1}, 0, 0, kLetter), (IntRect{0, 0, 5100, 6600}));
 }
 
 TEST(ScaleLayer, FollowsThePageSize) {
@@ -254,9 +254,9 @@ TEST(PrintedProportions, FittedPictureKeepsItsAspectOnPaper) {
       {"thin strip", kLetter, 1280, 16, 421, 419},
   };
   for (const Row& r : rows) {
-    const TRect page = ComputePageRect(r.previewW, r.previewH, r.printer);
-    const TFloatRect layer = FitImageToPage(r.iw, r.ih, page.Width(), page.Height(), r.printer);
-    const TRect printed = DeviceRect(layer, page.Width(), page.Height(), r.printer, r.iw, r.ih);
+    const IntRect page = ComputePageRect(r.previewW, r.previewH, r.printer);
+    const FloatRect layer = FitImageToPage(r.iw, r.ih, page.Width(), page.Height(), r.printer);
+    const IntRect printed = DeviceRect(layer, page.Width(), page.Height(), r.printer, r.iw, r.ih);
     const double w = printed.Right - printed.Left, h = printed.Bottom - printed.Top;
     // The height the width asks for, and the width the height asks for: one
     // of the two must be met to the pixel.
@@ -274,13 +274,13 @@ TEST(PrintedProportions, FittedPictureKeepsItsAspectOnPaper) {
 TEST(PrintedProportions, StretchedFramePrintsInsideItself) {
   struct Row {
     const char* name;
-    TFloatRect layer;
+    FloatRect layer;
   };
-  const TRect page = ComputePageRect(400, 440, kLetter);
+  const IntRect page = ComputePageRect(400, 440, kLetter);
   for (const Row& r : {Row{"much too wide", {10, 100, 300, 170}}, Row{"much too tall", {20, 10, 80, 400}},
                        Row{"partly off the paper", {-40, -30, 200, 120}}}) {
-    const TRect free = DeviceRect(r.layer, page.Width(), page.Height(), kLetter);
-    const TRect kept = DeviceRect(r.layer, page.Width(), page.Height(), kLetter, 480, 360);
+    const IntRect free = DeviceRect(r.layer, page.Width(), page.Height(), kLetter);
+    const IntRect kept = DeviceRect(r.layer, page.Width(), page.Height(), kLetter, 480, 360);
     const double w = kept.Right - kept.Left, h = kept.Bottom - kept.Top;
     EXPECT_LE(std::min(std::fabs(h - w * 360 / 480), std::fabs(w - h * 480 / 360)), 1.0) << r.name;
     EXPECT_GE(kept.Left, free.Left - 1) << r.name;

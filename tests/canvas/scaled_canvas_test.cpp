@@ -14,8 +14,8 @@ namespace plumavo {
 namespace {
 
 // A picture of gentle colours, different in every pixel.
-TBitmap32 Picture(int32_t w, int32_t h, uint8_t seed) {
-  TBitmap32 b(w, h);
+Bitmap32 Picture(int32_t w, int32_t h, uint8_t seed) {
+  Bitmap32 b(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
       b.Pixel(x, y) = Color32(uint8_t(x * 5 + seed), uint8_t(y * 3 + 2 * seed), uint8_t((x + y) * 2));
@@ -30,7 +30,7 @@ struct CanvasRow {
 
 struct Canvas {
   Project project;
-  TCanvasState state;
+  CanvasState state;
 };
 
 // A 70 x 50 project with the row's canvas; a texture tile of 24 x 18 stands
@@ -39,28 +39,27 @@ void Prepare(const CanvasRow& row, Canvas& c) {
   ResetProject(c.project, 70, 50, true, ShapeMode::Affine);
   c.project.CanvasColor = 0x3366CC;
   c.project.GradientStyle = 6;
-  c.state.LoadImage = [](const std::string&, TBitmap32& out) {
+  c.state.LoadImage = [](const std::string&, Bitmap32& out) {
     out = Picture(24, 18, 9);
     return true;
   };
   c.project.CanvasStyle = row.style;
   if (row.backWidth > 0) c.project.BackgroundImage = Picture(row.backWidth, row.backHeight, 40);
-  if (c.state.PrepareForProject(c.project).Status != TTextureLoadResult::Loaded && row.style > csGrid)
+  if (c.state.PrepareForProject(c.project).Status != TextureLoadResult::Loaded && row.style > csGrid)
     ADD_FAILURE() << "the tile did not load";
 }
 
-TBitmap32 PaintInBands(ScaledCanvas& canvas, int32_t bandRows) {
-  TBitmap32 whole(canvas.Width(), canvas.Height());
+Bitmap32 PaintInBands(ScaledCanvas& canvas, int32_t bandRows) {
+  Bitmap32 whole(canvas.Width(), canvas.Height());
   for (int32_t top = 0; top < canvas.Height(); top += bandRows) {
-    TBitmap32 band(canvas.Width(), std::min(bandRows, canvas.Height() - top));
+    Bitmap32 band(canvas.Width(), std::min(bandRows, canvas.Height() - top));
     EXPECT_TRUE(canvas.PaintBand(top, band)) << canvas.Error();
-    for (int32_t y = 0; y < band.Height(); ++y)
-      std::copy_n(band.ScanLine(y), band.Width(), whole.ScanLine(top + y));
+    for (int32_t y = 0; y < band.Height(); ++y) std::copy_n(band.ScanLine(y), band.Width(), whole.ScanLine(top + y));
   }
   return whole;
 }
 
-int CountDifferent(const TBitmap32& a, const TBitmap32& b) {
+int CountDifferent(const Bitmap32& a, const Bitmap32& b) {
   if (a.Width() != b.Width() || a.Height() != b.Height()) return -1;
   int n = 0;
   for (int32_t i = 0; i < a.Width() * a.Height(); ++i) n += a.Bits()[i] != b.Bits()[i];
@@ -72,7 +71,7 @@ class ScaledCanvasTest : public testing::TestWithParam<CanvasRow> {};
 TEST_P(ScaledCanvasTest, AtScaleOneEveryBandingIsTheComposedCanvas) {
   Canvas c;
   Prepare(GetParam(), c);
-  TBitmap32 composed;
+  Bitmap32 composed;
   ASSERT_TRUE(c.state.ComposeCanvas(c.project, composed));
   for (const int32_t rows : {50, 7, 1}) {
     ScaledCanvas canvas(c.project, c.state, 1.0);
@@ -85,7 +84,7 @@ TEST_P(ScaledCanvasTest, EnlargedBandsJoinToTheCanvasPaintedWhole) {
   Prepare(GetParam(), c);
   for (const double scale : {2.0, 3.7}) {
     ScaledCanvas whole(c.project, c.state, scale);
-    const TBitmap32 reference = PaintInBands(whole, whole.Height());
+    const Bitmap32 reference = PaintInBands(whole, whole.Height());
     ScaledCanvas banded(c.project, c.state, scale);
     EXPECT_EQ(CountDifferent(PaintInBands(banded, 11), reference), 0) << "scale " << scale;
   }
@@ -106,10 +105,9 @@ TEST(ScaledCanvasGeometry, GridLinesAndSpacingGrowWithTheScale) {
   ResetProject(c.project, 250, 250, true, ShapeMode::Affine);
   c.project.CanvasStyle = csGrid;
   ScaledCanvas canvas(c.project, c.state, 3.0);
-  const TBitmap32 big = PaintInBands(canvas, 100);
-  const TBitmap32& tile = GridTile();
-  for (int32_t x = 0; x < 750; ++x)
-    ASSERT_EQ(big.Pixel(x, 10), tile.Pixel((x / 3) % 100, 3)) << "column " << x;
+  const Bitmap32 big = PaintInBands(canvas, 100);
+  const Bitmap32& tile = GridTile();
+  for (int32_t x = 0; x < 750; ++x) ASSERT_EQ(big.Pixel(x, 10), tile.Pixel((x / 3) % 100, 3)) << "column " << x;
   EXPECT_EQ(big.Pixel(297, 0), tile.Pixel(99, 0)) << "the border line from 297 to 299";
   EXPECT_EQ(big.Pixel(299, 0), tile.Pixel(99, 0));
   EXPECT_EQ(big.Pixel(300, 0), tile.Pixel(0, 0));
@@ -124,7 +122,7 @@ TEST(ScaledCanvasGeometry, TilesRepeatAtTheScaledPeriodAndTheBackgroundMovesWith
   // A background of one colour, so that its edges are easy to find.
   c.project.BackgroundImage.Clear(Color32(250, 10, 10));
   ScaledCanvas canvas(c.project, c.state, 2.5);
-  const TBitmap32 big = PaintInBands(canvas, 40);
+  const Bitmap32 big = PaintInBands(canvas, 40);
   ASSERT_EQ(big.Width(), 175);
   ASSERT_EQ(big.Height(), 125);
   for (int32_t x = 0; x + 60 < 175; ++x) ASSERT_EQ(big.Pixel(x, 5), big.Pixel(x + 60, 5)) << "column " << x;

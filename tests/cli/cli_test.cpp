@@ -113,13 +113,13 @@ TEST_F(Cli, RendersThePictureInTheFormatOfTheExtension) {
     const std::string out = Path(std::string("pic.") + ext);
     const ToolRun r = RunTool("--loops 20000 " + Path("tri.plv") + " " + out);
     ASSERT_EQ(r.code, 0) << ext << ": " << r.out;
-    TBitmap32 pic;
+    Bitmap32 pic;
     ASSERT_TRUE(LoadImageFile(pic, out, 0)) << ext;
     EXPECT_EQ(pic.Width(), 64);
     EXPECT_EQ(pic.Height(), 48);
   }
   // The aliased 3x3 red dots land on the triangle and leave its outside white.
-  TBitmap32 pic;
+  Bitmap32 pic;
   ASSERT_EQ(RunTool("--aliased " + Path("tri.plv") + " " + Path("a.png")).code, 0);
   ASSERT_TRUE(LoadImageFile(pic, Path("a.png"), 0));
   int red = 0;
@@ -172,12 +172,12 @@ TEST_P(CliCanvas, RendersTheComposedCanvas) {
   ASSERT_EQ(SaveProject(p, Path("c.plv")), kFileOk);
   const ToolRun r = RunTool(Path("c.plv") + " " + Path("c.png"));
   ASSERT_EQ(r.code, 0) << r.out;
-  TBitmap32 pic;
+  Bitmap32 pic;
   ASSERT_TRUE(LoadImageFile(pic, Path("c.png"), 0));
   ASSERT_EQ(pic.Width(), 300);
 
-  TCanvasState expected;
-  TBitmap32 layer;
+  CanvasState expected;
+  Bitmap32 layer;
   expected.TextureFolder = std::string(PLUMAVO_BINARY_DIR) + "/bin/Textures/";
   ASSERT_TRUE(expected.PrepareForProject(p).Ok());
   ASSERT_TRUE(expected.ComposeCanvas(p, layer));
@@ -249,7 +249,7 @@ TEST_P(CliDamagedTexture, FallsBackToThePlainCanvasAndSaysSo) {
   EXPECT_NE(r.Out.find("cannot be read"), std::string::npos) << r.Out;
   // The picture is the one on the plain canvas.
   ASSERT_EQ(test::RunCommand(tool + Path("plain.plv") + " " + Path("plain.png")).Code, 0);
-  TBitmap32 written, plain;
+  Bitmap32 written, plain;
   ASSERT_TRUE(LoadImageFile(written, Path("out.png"), 0));
   ASSERT_TRUE(LoadImageFile(plain, Path("plain.png"), 0));
   ASSERT_EQ(written.Width(), plain.Width());
@@ -303,9 +303,9 @@ namespace {
 // batches, and what is refused.
 class CliPoster : public Cli {
  protected:
-  TBitmap32 ReadPng(const std::string& name) const {
+  Bitmap32 ReadPng(const std::string& name) const {
     const std::string bytes = test::FileBytes(Path(name));
-    TBitmap32 b;
+    Bitmap32 b;
     EXPECT_TRUE(DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), b, 1, 65535)) << name;
     return b;
   }
@@ -331,7 +331,7 @@ TEST_P(CliPosterSize, MakesThePictureOfThatSize) {
   const ToolRun r = RunTool(std::string(GetParam().options) + " " + Path("tri.plv") + " " + Path("big.png"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out.find('%'), std::string::npos) << "progress shown outside a terminal: " << r.out;
-  const TBitmap32 big = ReadPng("big.png");
+  const Bitmap32 big = ReadPng("big.png");
   EXPECT_EQ(big.Width(), GetParam().width);
   EXPECT_EQ(big.Height(), GetParam().height);
 }
@@ -347,21 +347,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliPosterSize,
 TEST_F(CliPoster, ScaleOneIsTheUsualPicture) {
   ASSERT_EQ(RunTool(Path("tri.plv") + " " + Path("plain.png")).code, 0);
   ASSERT_EQ(RunTool("--scale 1 " + Path("tri.plv") + " " + Path("scaled.png")).code, 0);
-  const TBitmap32 plain = ReadPng("plain.png"), scaled = ReadPng("scaled.png");
+  const Bitmap32 plain = ReadPng("plain.png"), scaled = ReadPng("scaled.png");
   ASSERT_EQ(plain.Width(), scaled.Width());
   EXPECT_TRUE(std::equal(plain.Bits(), plain.Bits() + 64 * 48, scaled.Bits()));
 }
 
 TEST_F(CliPoster, BandsOfAFarmJoinToTheWholePicture) {
   ASSERT_EQ(RunTool("--scale 4 --detail 2 " + Path("tri.plv") + " " + Path("whole.png")).code, 0);
-  const TBitmap32 whole = ReadPng("whole.png");
+  const Bitmap32 whole = ReadPng("whole.png");
   int32_t row = 0;
   for (int k = 1; k <= 3; ++k) {
     const std::string name = "band" + std::to_string(k) + ".png";
     const ToolRun r =
         RunTool("--scale 4 --detail 2 --band " + std::to_string(k) + "/3 " + Path("tri.plv") + " " + Path(name));
     ASSERT_EQ(r.code, 0) << r.out;
-    const TBitmap32 band = ReadPng(name);
+    const Bitmap32 band = ReadPng(name);
     for (int32_t y = 0; y < band.Height(); ++y, ++row)
       ASSERT_TRUE(std::equal(band.ScanLine(y), band.ScanLine(y) + band.Width(), whole.ScanLine(row))) << name;
   }
@@ -378,7 +378,7 @@ TEST_F(CliPoster, ABatchGoesOnAfterABadProjectAndSaysSo) {
   EXPECT_NE(r.out.find(Path("tri.plv") + ": written " + Path("out") + "/tri.tif"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(Path("junk.plv") + ": failed: Unexpected file format."), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(Path("again.plv") + ": written"), std::string::npos) << r.out;
-  TBitmap32 pic;
+  Bitmap32 pic;
   EXPECT_TRUE(LoadImageFile(pic, Path("out/again.tif"), 0));
   EXPECT_EQ(pic.Width(), 128);
   EXPECT_FALSE(fs::exists(Path("out/junk.tif")));
@@ -430,7 +430,7 @@ TEST_F(CliPoster, APosterLargerThanItsMemoryStaysUnderTheLimit) {
 #else
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak kilobytes";
 #endif
-  const TBitmap32 large = ReadPng("large.png");
+  const Bitmap32 large = ReadPng("large.png");
   EXPECT_EQ(large.Width(), 6000);
   EXPECT_EQ(large.Height(), 4500);
 }

@@ -122,9 +122,9 @@ TEST(OverlayScene, StippleColourBlendsNeighbouringEntries) {
   struct Row {
     const char* name;
     float pos;
-    TColor32 colour;
+    ArgbColor colour;
   };
-  const TColor32 red = 0xFFFF0000u;
+  const ArgbColor red = 0xFFFF0000u;
   for (const Row& r : {Row{"clear at the start", 0, 0u}, Row{"clear on the second entry", 1, 0u},
                        Row{"half way into the colour", 1.5f, 0x80800000u}, Row{"colour", 2, red},
                        Row{"colour on the last entry", 3, red}, Row{"half way back to clear", 3.5f, 0x80800000u},

@@ -23,7 +23,7 @@ Project MakeProject(int32_t w, int32_t h, const std::vector<std::array<Vertex, N
   return p;
 }
 
-inline ShapeSettings Settings(TColor color, int32_t brush, int32_t mode = 0, int32_t opacity = 255,
+inline ShapeSettings Settings(BgrColor color, int32_t brush, int32_t mode = 0, int32_t opacity = 255,
                               bool diffusing = false, int32_t len = 1) {
   ShapeSettings s;
   s.Color = color;
@@ -35,20 +35,20 @@ inline ShapeSettings Settings(TColor color, int32_t brush, int32_t mode = 0, int
   return s;
 }
 
-inline TBitmap32 Solid(int32_t w, int32_t h, TColor32 c) {
-  TBitmap32 b(w, h);
+inline Bitmap32 Solid(int32_t w, int32_t h, ArgbColor c) {
+  Bitmap32 b(w, h);
   b.Clear(c);
   return b;
 }
 
-inline int CountDifferent(const TBitmap32& a, const TBitmap32& b) {
+inline int CountDifferent(const Bitmap32& a, const Bitmap32& b) {
   int n = 0;
   for (int32_t y = 0; y < a.Height(); ++y)
     for (int32_t x = 0; x < a.Width(); ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
   return n;
 }
 
-inline bool SamePixels(const TBitmap32& a, const TBitmap32& b) {
+inline bool SamePixels(const Bitmap32& a, const Bitmap32& b) {
   return a.Width() == b.Width() && a.Height() == b.Height() && CountDifferent(a, b) == 0;
 }
 

@@ -126,7 +126,7 @@ TEST(MarkStripesTest, TheGroupsOfEveryStripeTheStampMayWrite) {
   const Project p = test::MakeProject<3>(
       160, 700, {std::array<Vertex, 3>{{{1, 1}, {150, 1}, {70, 690}}}, std::array<Vertex, 3>{{{1, 1}, {9, 1}, {5, 9}}}},
       test::Settings(0, 121));
-  TBitmap32 brush(BrushList()[122]);
+  Bitmap32 brush(BrushList()[122]);
   std::vector<StampPlan> plans(1);
   plans[0].Kind = StampKind::Image;
   plans[0].Brush = &brush;
@@ -143,7 +143,7 @@ TEST(MarkStripesTest, TheGroupsOfEveryStripeTheStampMayWrite) {
       plans[0].L = 1.5f;
       plans[0].Color = 0xFF102030u;
     }
-    TBitmap32 layer(160, 700);
+    Bitmap32 layer(160, 700);
     const Stamper stamper(plans, layer, 0);
     for (const StripeLayout layout : {StripeLayout{5, 16, false}, StripeLayout{6, 4, true}, StripeLayout{7, 16, false}})
       for (float y = -40.0f; y < 740.0f; y += 3.7f) {

@@ -24,11 +24,11 @@ constexpr int kMultiply = 1;
 constexpr int kScreen = 2;
 constexpr int kDifference = 15;
 constexpr int kHue = 24;
-constexpr TColor32 kWhite = 0xFFFFFFFFu;
+constexpr ArgbColor kWhite = 0xFFFFFFFFu;
 
 // A canvas whose pixels all differ, so that every blend mode shows.
-TBitmap32 Patterned(int32_t w, int32_t h) {
-  TBitmap32 b(w, h);
+Bitmap32 Patterned(int32_t w, int32_t h) {
+  Bitmap32 b(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
       b.Pixel(x, y) = Color32(uint8_t(x * 7 + y), uint8_t(y * 5 + 40), uint8_t(x * y + 90));
@@ -39,14 +39,14 @@ TBitmap32 Patterned(int32_t w, int32_t h) {
 // that the loop's rules can be checked without the jitter.
 struct LoopScene {
   Project p;
-  TBitmap32 canvas;
-  TBitmap32 layer;
-  TRenderer r;
+  Bitmap32 canvas;
+  Bitmap32 layer;
+  Renderer r;
   std::vector<AffineMap> maps;
   std::vector<float> weights{1.0f};
 
   LoopScene(int32_t w, int32_t h, Vertex start, const ShapeSettings& s, const AffineMap& map, int32_t loops,
-            TBitmap32 picture = {})
+            Bitmap32 picture = {})
       : p(MakeProject<3>(
             w, h, {Tri{{{0, 0}, {w - 1, 0}, {0, h - 1}}}, Tri{{start, {start.X + 9, start.Y}, {start.X, start.Y + 9}}}},
             s)),
@@ -77,7 +77,7 @@ TEST_P(LoopCountTest, CountsWarmUpEscapesAndWindow) {
   const LoopRow& row = GetParam();
   LoopScene s(100, 100, row.start, Settings(0, 0), row.map, row.loops);
   s.Render();
-  const TRenderStats& st = s.r.LastStats();
+  const RenderStats& st = s.r.LastStats();
   EXPECT_EQ(st.Iterations, row.loops);
   EXPECT_EQ(st.Restarts, row.restarts);
   EXPECT_EQ(st.Candidates, row.candidates);
@@ -136,9 +136,9 @@ struct DotRow {
 };
 
 // What one stamp does, written with the plain bitmap operations.
-TBitmap32 ReferenceDot(const TBitmap32& canvas, const DotRow& d, TColor color) {
-  TBitmap32 ref = canvas;
-  TColor32 c = Color32(color);
+Bitmap32 ReferenceDot(const Bitmap32& canvas, const DotRow& d, BgrColor color) {
+  Bitmap32 ref = canvas;
+  ArgbColor c = Color32(color);
   if (d.opacity < 255) c = SetAlpha(c, d.opacity);
   const int32_t K = d.brush + 1;
   const float L = float(K) / 2.0f;
@@ -152,7 +152,7 @@ TBitmap32 ReferenceDot(const TBitmap32& canvas, const DotRow& d, TColor color) {
           ref.PutPixel(int32_t(std::lrintf(bx)) + dx, int32_t(std::lrintf(by)) + dy, c);
       }
   } else {
-    TBitmap32 b = BrushList()[d.antialiased ? d.brush + 1 : d.brush];
+    Bitmap32 b = BrushList()[d.antialiased ? d.brush + 1 : d.brush];
     b.DrawMode = dmCustom;
     b.MasterAlpha = 255;
     b.OnPixelCombine = BlendModeFunction(d.mode);
@@ -175,43 +175,43 @@ class DotStampTest : public ::testing::TestWithParam<DotRow> {};
 
 TEST_P(DotStampTest, OneStampMatchesBitmapOperations) {
   const DotRow& d = GetParam();
-  const TColor color = 0x2080E0;
+  const BgrColor color = 0x2080E0;
   // Eleven loops: ten warm-up points, then exactly one stamp.
   LoopScene s(40, 30, {20, 15}, Settings(color, d.brush, d.mode, d.opacity), ConstantMap(d.x, d.y), 11,
               Patterned(40, 30));
   s.r.Preferences.Antialiased = d.antialiased;
   s.Render();
   ASSERT_EQ(s.r.LastStats().Stamped, 1);
-  const TBitmap32 ref = ReferenceDot(s.canvas, d, color);
+  const Bitmap32 ref = ReferenceDot(s.canvas, d, color);
   EXPECT_TRUE(SamePixels(s.layer, ref)) << CountDifferent(s.layer, ref) << " pixels differ";
   EXPECT_GT(CountDifferent(s.layer, Patterned(40, 30)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Variants, DotStampTest,
-    ::testing::Values(DotRow{"Antialiased1x1", true, 0, 0, 255, 10.5f, 10.5f},
-                      DotRow{"Antialiased3x3HalfOpacity", true, 2, 0, 128, 20.3f, 15.7f},
-                      DotRow{"Antialiased2x2PartlyOffCanvas", true, 1, 0, 255, -0.6f, 29.2f},
-                      DotRow{"Aliased2x2", false, 1, 0, 255, 11.0f, 11.0f},
-                      DotRow{"Aliased3x3Opacity200", false, 2, 0, 200, 0.4f, 7.6f},
-                      // negative fraction: x - L = -0.2
-                      DotRow{"Antialiased1x1MultiplyNegativeFraction", true, 0, kMultiply, 255, 0.3f, 5.25f},
-                      DotRow{"Antialiased3x3ScreenOpacity90", true, 2, kScreen, 90, 30.77f, 12.1f},
-                      DotRow{"Antialiased2x2Difference", true, 1, kDifference, 255, 39.6f, 3.4f},
-                      // 3-pixel blend-mode dots whose square ends on the layer's last
-                      // column and row, and one a column further, which is clipped. Their
-                      // first splats sit 26 and 102 256ths into a pixel, and the second
-                      // and third exactly one and two pixels on, so that the first goes
-                      // to the dot-square kernel.
-                      DotRow{"Antialiased3x3MultiplyEndingOnTheLastColumnAndRow", true, 2, kMultiply, 255, 37.6f, 27.9f},
-                      DotRow{"Antialiased3x3MultiplyOneColumnPastTheEdge", true, 2, kMultiply, 255, 38.6f, 27.9f},
-                      DotRow{"Antialiased3x3HueHalfOpacity", true, 2, kHue, 128, 20.4f, 14.6f},
-                      DotRow{"Aliased1x1Screen", false, 0, kScreen, 255, 10.5f, 10.5f},
-                      DotRow{"Aliased3x3DifferenceHalfOpacity", false, 2, kDifference, 128, -0.2f, 3.3f},
-                      // x - L = 0.392578125 + 2^-23: the third splat's offset, rounded in
-                      // single precision, lands one 256th away from the first's.
-                      DotRow{"Antialiased3x3ScreenSplatOffsetRounding", true, 2, kScreen, 255, 1.892578125f + 0x1p-23f,
-                             12.1f}),
+    ::testing::Values(
+        DotRow{"Antialiased1x1", true, 0, 0, 255, 10.5f, 10.5f},
+        DotRow{"Antialiased3x3HalfOpacity", true, 2, 0, 128, 20.3f, 15.7f},
+        DotRow{"Antialiased2x2PartlyOffCanvas", true, 1, 0, 255, -0.6f, 29.2f},
+        DotRow{"Aliased2x2", false, 1, 0, 255, 11.0f, 11.0f},
+        DotRow{"Aliased3x3Opacity200", false, 2, 0, 200, 0.4f, 7.6f},
+        // negative fraction: x - L = -0.2
+        DotRow{"Antialiased1x1MultiplyNegativeFraction", true, 0, kMultiply, 255, 0.3f, 5.25f},
+        DotRow{"Antialiased3x3ScreenOpacity90", true, 2, kScreen, 90, 30.77f, 12.1f},
+        DotRow{"Antialiased2x2Difference", true, 1, kDifference, 255, 39.6f, 3.4f},
+        // 3-pixel blend-mode dots whose square ends on the layer's last
+        // column and row, and one a column further, which is clipped. Their
+        // first splats sit 26 and 102 256ths into a pixel, and the second
+        // and third exactly one and two pixels on, so that the first goes
+        // to the dot-square kernel.
+        DotRow{"Antialiased3x3MultiplyEndingOnTheLastColumnAndRow", true, 2, kMultiply, 255, 37.6f, 27.9f},
+        DotRow{"Antialiased3x3MultiplyOneColumnPastTheEdge", true, 2, kMultiply, 255, 38.6f, 27.9f},
+        DotRow{"Antialiased3x3HueHalfOpacity", true, 2, kHue, 128, 20.4f, 14.6f},
+        DotRow{"Aliased1x1Screen", false, 0, kScreen, 255, 10.5f, 10.5f},
+        DotRow{"Aliased3x3DifferenceHalfOpacity", false, 2, kDifference, 128, -0.2f, 3.3f},
+        // x - L = 0.392578125 + 2^-23: the third splat's offset, rounded in
+        // single precision, lands one 256th away from the first's.
+        DotRow{"Antialiased3x3ScreenSplatOffsetRounding", true, 2, kScreen, 255, 1.892578125f + 0x1p-23f, 12.1f}),
     [](const ::testing::TestParamInfo<DotRow>& info) { return std::string(info.param.Name); });
 
 struct RoundingRow {
@@ -284,12 +284,12 @@ TEST_P(FrameChoiceTest, StampsTheExpectedFrame) {
   s.Render();
   ASSERT_EQ(s.r.LastStats().Stamped, 1);
 
-  TBitmap32 brush = BrushList()[row.brush + 1];
+  Bitmap32 brush = BrushList()[row.brush + 1];
   const int32_t w = brush.Width();
   brush.DrawMode = dmBlend;
   brush.MasterAlpha = 180;
-  TBitmap32 ref = s.canvas;
-  ref.Draw(50 - w / 2, 50 - w / 2, TRect{0, row.frame * w, w, (row.frame + 1) * w}, brush);
+  Bitmap32 ref = s.canvas;
+  ref.Draw(50 - w / 2, 50 - w / 2, IntRect{0, row.frame * w, w, (row.frame + 1) * w}, brush);
   ref.ResetAlpha();
   EXPECT_TRUE(SamePixels(s.layer, ref)) << CountDifferent(s.layer, ref) << " pixels differ";
 }
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DiffusionRow{"EmptyHistory", {true, true, true}, {20, 20, 20}, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-int CountColour(const TBitmap32& b, TColor32 c) {
+int CountColour(const Bitmap32& b, ArgbColor c) {
   int n = 0;
   for (int32_t i = 0; i < b.Width() * b.Height(); ++i) n += b.Bits()[i] == c;
   return n;
@@ -359,10 +359,10 @@ TEST(RenderImage, DiffusingShapeLendsItsBrushToLaterPoints) {
     p.AffineShapes[1].Color = 0x0000FF;
     p.AffineShapes[1].Diffusing = diffusing ? 1 : 0;
     p.AffineShapes[1].DiffusingLen = 20;
-    TRenderer r;
+    Renderer r;
     r.Preferences.Antialiased = false;
-    const TBitmap32 canvas = Solid(200, 200, kWhite);
-    TBitmap32 layer(200, 200);
+    const Bitmap32 canvas = Solid(200, 200, kWhite);
+    Bitmap32 layer(200, 200);
     r.RenderImage(p, canvas, layer);
     return std::pair{CountColour(layer, 0xFFFF0000u), CountColour(layer, 0xFF0000FFu)};
   };
@@ -391,13 +391,13 @@ TEST(RenderImage, DiffusionCountsSubShapesBeyondSixteenBits) {
     for (int32_t corner = 0; corner < 3; ++corner) AppendVertex(p, 100, 100, none);
   const std::vector<Tri> corners = {Tri{{{10, 190}, {100, 190}, {55, 100}}}, Tri{{{100, 190}, {190, 190}, {145, 100}}},
                                     Tri{{{55, 100}, {145, 100}, {100, 10}}}};
-  const TColor colours[] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue (red is the low byte)
+  const BgrColor colours[] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue (red is the low byte)
   for (size_t c = 0; c < corners.size(); ++c)
     for (const Vertex& v : corners[c]) AppendVertex(p, v.X, v.Y, Settings(colours[c], 0, 0, 255, c == 0, 20));
   ASSERT_EQ(p.ShapeCount(), kSpecks + 4);
-  TRenderer r;
+  Renderer r;
   r.Preferences.Antialiased = false;
-  TBitmap32 layer(200, 200);
+  Bitmap32 layer(200, 200);
   r.RenderImage(p, Solid(200, 200, kWhite), layer);
   // Red diffuses 20 deep, so it covers most of the picture; green and blue
   // keep the points reached after 20 maps of their own in a row.
@@ -413,8 +413,8 @@ TEST(RenderImage, SingleSubShapeIgnoresDiffusing) {
     Project p =
         MakeProject<3>(120, 120, {Tri{{{10, 110}, {110, 110}, {60, 10}}}, Tri{{{10, 110}, {60, 110}, {35, 60}}}},
                        Settings(0x108020, 2, 0, 255, diffusing, 7));
-    TRenderer r;
-    TBitmap32 layer(120, 120);
+    Renderer r;
+    Bitmap32 layer(120, 120);
     r.RenderImage(p, Solid(120, 120, kWhite), layer);
     return layer;
   };
@@ -435,10 +435,10 @@ TEST(RenderImage, RepeatableRenders) {
   // Affine: the jitter draws follow the previous loop, which always ends on the
   // same seed, so every render after the first repeats exactly, and a fresh
   // renderer repeats the first.
-  const TBitmap32 canvas = Solid(300, 300, kWhite);
+  const Bitmap32 canvas = Solid(300, 300, kWhite);
   Project p = Fern();
-  TRenderer r;
-  TBitmap32 first(300, 300), second(300, 300), third(300, 300);
+  Renderer r;
+  Bitmap32 first(300, 300), second(300, 300), third(300, 300);
   r.RenderImage(p, canvas, first);
   r.RenderImage(p, canvas, second);
   r.RenderImage(p, canvas, third);
@@ -446,8 +446,8 @@ TEST(RenderImage, RepeatableRenders) {
   EXPECT_TRUE(SamePixels(second, third));
 
   Project p2 = Fern();
-  TRenderer fresh;
-  TBitmap32 again(300, 300);
+  Renderer fresh;
+  Bitmap32 again(300, 300);
   fresh.RenderImage(p2, canvas, again);
   EXPECT_TRUE(SamePixels(first, again));
 
@@ -457,7 +457,7 @@ TEST(RenderImage, RepeatableRenders) {
       {Quad{{{10, 10}, {190, 10}, {190, 190}, {10, 190}}}, Quad{{{10, 10}, {100, 20}, {90, 100}, {15, 90}}},
        Quad{{{110, 15}, {185, 10}, {190, 95}, {100, 100}}}, Quad{{{20, 110}, {95, 105}, {100, 185}, {10, 190}}}},
       Settings(0, 65, kMultiply, 200));
-  TBitmap32 qa(200, 200), qb(200, 200);
+  Bitmap32 qa(200, 200), qb(200, 200);
   r.RenderImage(q, canvas, qa);
   r.RenderImage(q, canvas, qb);
   EXPECT_GT(CountDifferent(qa, Solid(200, 200, kWhite)), 1000);
@@ -470,9 +470,9 @@ TEST(RenderImage, MainShapeOnTheYAxisDrawsItsFigure) {
                              {Tri{{{0, 300}, {300, 300}, {150, 40}}}, Tri{{{0, 300}, {150, 300}, {75, 170}}},
                               Tri{{{150, 300}, {300, 300}, {225, 170}}}, Tri{{{75, 170}, {225, 170}, {150, 40}}}},
                              Settings(0, 0));
-  TRenderer r;
-  const TBitmap32 canvas = Solid(320, 320, kWhite);
-  TBitmap32 layer(320, 320);
+  Renderer r;
+  const Bitmap32 canvas = Solid(320, 320, kWhite);
+  Bitmap32 layer(320, 320);
   r.RenderImage(p, canvas, layer);
   EXPECT_EQ(r.LastStats().Restarts, 0);
   EXPECT_GT(CountDifferent(layer, canvas), 3000);
@@ -490,11 +490,11 @@ TEST(RenderImage, ProjectiveOrbitConvergesToTheFixedPoint) {
   Project p = MakeProject<4>(
       100, 100, {Quad{{{10, 10}, {90, 10}, {90, 90}, {10, 90}}}, Quad{{{50, 50}, {90, 50}, {90, 90}, {50, 90}}}},
       Settings(0, 0));
-  TRenderer r;
+  Renderer r;
   r.Preferences.Antialiased = false;
   r.Preferences.RenderingLoops = 1000;
-  const TBitmap32 canvas = Solid(100, 100, kWhite);
-  TBitmap32 layer(100, 100);
+  const Bitmap32 canvas = Solid(100, 100, kWhite);
+  Bitmap32 layer(100, 100);
   r.RenderImage(p, canvas, layer);
   EXPECT_EQ(r.LastStats().Plotted, 990);
   // A 1-pixel dot at Round(x - 0.5): just below 90 gives 89, exactly 90 gives
@@ -509,8 +509,8 @@ TEST(RenderImage, ZeroWeightsFallThroughToTheLastSubShape) {
       100, 100,
       {Tri{{{0, 0}, {99, 0}, {0, 99}}}, Tri{{{10, 10}, {20, 20}, {30, 30}}}, Tri{{{50, 10}, {50, 20}, {50, 30}}}},
       Settings(0, 0));
-  TRenderer r;
-  TBitmap32 layer(100, 100);
+  Renderer r;
+  Bitmap32 layer(100, 100);
   r.RenderImage(p, Solid(100, 100, kWhite), layer);
   EXPECT_EQ(r.MapWeights(), (std::vector<float>{0.0f, 0.0f}));
   for (int32_t h : r.LastMapHistory()) EXPECT_EQ(h, 1);
@@ -518,9 +518,9 @@ TEST(RenderImage, ZeroWeightsFallThroughToTheLastSubShape) {
 
 TEST(RenderImage, TooFewVerticesShowTheBareCanvasAndIncompleteShapesKeepThePicture) {
   Project p = MakeProject<3>(50, 40, {Tri{{{0, 0}, {49, 0}, {0, 39}}}}, Settings(0, 0));
-  const TBitmap32 canvas = Solid(45, 40, 0x80112233u);  // narrower, half transparent
-  TBitmap32 layer = Solid(50, 40, 0xFFABCDEFu);
-  TRenderer r;
+  const Bitmap32 canvas = Solid(45, 40, 0x80112233u);  // narrower, half transparent
+  Bitmap32 layer = Solid(50, 40, 0xFFABCDEFu);
+  Renderer r;
   r.RenderImage(p, canvas, layer);
   EXPECT_EQ(layer.Pixel(44, 39), 0x80112233u);  // copied, alpha kept
   EXPECT_EQ(layer.Pixel(45, 0), 0x00000000u);   // cleared
@@ -528,7 +528,7 @@ TEST(RenderImage, TooFewVerticesShowTheBareCanvasAndIncompleteShapesKeepThePictu
 
   AppendVertex(p, 10, 10, Settings(0, 0));
   AppendVertex(p, 20, 10, Settings(0, 0));  // 5 vertices: the second triangle is unfinished
-  const TBitmap32 before = layer;
+  const Bitmap32 before = layer;
   r.RenderImage(p, canvas, layer);
   EXPECT_TRUE(SamePixels(layer, before));
   EXPECT_EQ(r.RenderCounter(), 0);
@@ -536,9 +536,9 @@ TEST(RenderImage, TooFewVerticesShowTheBareCanvasAndIncompleteShapesKeepThePictu
 
 TEST(RenderImage, CounterWrapsAfter60000) {
   Project p = Fern();
-  TRenderer r;
+  Renderer r;
   r.Preferences.RenderingLoops = 1000;
-  TBitmap32 layer(300, 300);
+  Bitmap32 layer(300, 300);
   r.SetRenderCounter(59999);
   r.RenderImage(p, Solid(300, 300, kWhite), layer);
   EXPECT_EQ(r.RenderCounter(), 60000);
@@ -556,7 +556,7 @@ TEST(RenderImage, CounterWrapsAfter60000) {
 struct OpacityRow {
   const char* Name;
   Project (*project)();
-  TColor32 canvasColor;
+  ArgbColor canvasColor;
   int32_t canvasWidth, layerSide;
   bool claimsOpaque;
 };
@@ -566,10 +566,10 @@ class LayerOpacityTest : public ::testing::TestWithParam<OpacityRow> {};
 TEST_P(LayerOpacityTest, TheRendererSaysOpaqueOnlyOfAnOpaqueLayer) {
   const OpacityRow& c = GetParam();
   const Project p = c.project();
-  TRenderer r;
+  Renderer r;
   r.Preferences.RenderingLoops = 2000;
-  const TBitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.canvasColor);
-  TBitmap32 layer = Solid(c.layerSide, c.layerSide, 0x00000000u);
+  const Bitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.canvasColor);
+  Bitmap32 layer = Solid(c.layerSide, c.layerSide, 0x00000000u);
   r.RenderImage(p, canvas, layer);
   EXPECT_EQ(r.LeftLayerOpaque(), c.claimsOpaque);
   EXPECT_EQ(layer.IsOpaque(), c.claimsOpaque) << "what the layer really is";
@@ -619,7 +619,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct CanvasColourRow {
   const char* Name;
   Project (*project)();
-  TColor32 pictureColour, toldColour;
+  ArgbColor pictureColour, toldColour;
   int32_t canvasWidth, layerSide;
   bool antialiased = true;
   bool patchInTheMiddle = false;  // of another colour, as a background image
@@ -631,20 +631,20 @@ class CanvasColourTest : public ::testing::TestWithParam<CanvasColourRow> {};
 TEST_P(CanvasColourTest, DrawsWhatACopyOfThePictureDraws) {
   const CanvasColourRow& c = GetParam();
   const Project p = c.project();
-  TBitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.pictureColour);
+  Bitmap32 canvas = Solid(c.canvasWidth, c.layerSide, c.pictureColour);
   if (c.patchInTheMiddle)
     canvas.FillRect(c.canvasWidth / 2 - 5, c.layerSide / 2 - 5, c.canvasWidth / 2 + 5, c.layerSide / 2 + 5,
                     0xFF00FF00u);
-  const auto render = [&](const TCanvasSource& source) {
-    TRenderer r;
+  const auto render = [&](const CanvasSource& source) {
+    Renderer r;
     r.Preferences.RenderingLoops = 4000;  // enough for two threads on the large layer
     r.Preferences.Antialiased = c.antialiased;
-    TBitmap32 layer = Solid(c.layerSide, c.layerSide, 0x12345678u);
+    Bitmap32 layer = Solid(c.layerSide, c.layerSide, 0x12345678u);
     r.RenderImage(p, source, layer);
     return layer;
   };
-  const TBitmap32 copied = render(canvas);
-  const TBitmap32 filled = render({canvas, c.toldColour});
+  const Bitmap32 copied = render(canvas);
+  const Bitmap32 filled = render({canvas, c.toldColour});
   if (c.draws) {
     EXPECT_GT(CountDifferent(copied, Solid(c.layerSide, c.layerSide, c.pictureColour | 0xFF000000u)), 100)
         << "the render drew on the canvas";
@@ -697,22 +697,22 @@ struct BrushEditRow {
 class BrushEditTest : public ::testing::TestWithParam<BrushEditRow> {};
 
 TEST_P(BrushEditTest, TheNextRenderUsesTheNewSetting) {
-  const TBitmap32 canvas = Patterned(300, 300);
+  const Bitmap32 canvas = Patterned(300, 300);
   Project p = Fern();
   for (auto& s : p.AffineShapes) {
     s.Brush = 40;
     s.BlendingMode = GetParam().startMode;
   }
-  TRenderer r;
+  Renderer r;
   r.Preferences.RenderingLoops = 5000;
-  TBitmap32 layer(300, 300);
+  Bitmap32 layer(300, 300);
   r.RenderImage(p, canvas, layer);
   GetParam().edit(p.AffineShapes[2]);
   r.RenderImage(p, canvas, layer);
 
-  TRenderer fresh;  // the same two renders, the edit made from the start
+  Renderer fresh;  // the same two renders, the edit made from the start
   fresh.Preferences.RenderingLoops = 5000;
-  TBitmap32 ref(300, 300);
+  Bitmap32 ref(300, 300);
   fresh.RenderImage(p, canvas, ref);
   fresh.RenderImage(p, canvas, ref);
   EXPECT_TRUE(SamePixels(layer, ref)) << CountDifferent(layer, ref) << " pixels differ";
@@ -733,20 +733,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RenderImage, SwitchingAntialiasingResizesBlendedDots) {
   // The scratch squares of blended dots differ in size between the two
   // settings; a preference change alone must not keep the old ones.
-  const TBitmap32 canvas = Patterned(300, 300);
+  const Bitmap32 canvas = Patterned(300, 300);
   Project p = Fern();
   for (auto& s : p.AffineShapes) s.BlendingMode = kMultiply;
-  TRenderer r;
-  TBitmap32 layer(300, 300);
+  Renderer r;
+  Bitmap32 layer(300, 300);
   r.RenderImage(p, canvas, layer);
   r.Preferences.Antialiased = false;  // no brush setting changed
   r.RenderImage(p, canvas, layer);
 
   Project p2 = Fern();
   for (auto& s : p2.AffineShapes) s.BlendingMode = kMultiply;
-  TRenderer fresh;
+  Renderer fresh;
   fresh.Preferences.Antialiased = false;
-  TBitmap32 ref(300, 300);
+  Bitmap32 ref(300, 300);
   fresh.RenderImage(p2, canvas, ref);  // the jitter of a first render ...
   fresh.RenderImage(p2, canvas, ref);  // ... and of a later one, as above
   EXPECT_TRUE(SamePixels(layer, ref));
@@ -761,9 +761,9 @@ TEST(RenderImage, CorruptShapeFieldsDrawNothingAndStaySafe) {
   p.AffineShapes[4].BrushOpacity = 1000;
   p.AffineShapes[4].Diffusing = 7;
   p.AffineShapes[4].DiffusingLen = -5;
-  TRenderer r;
-  TBitmap32 layer(300, 300);
-  const TBitmap32 canvas = Solid(300, 300, kWhite);
+  Renderer r;
+  Bitmap32 layer(300, 300);
+  const Bitmap32 canvas = Solid(300, 300, kWhite);
   r.RenderImage(p, canvas, layer);
   EXPECT_GT(r.LastStats().Plotted, 0);
   EXPECT_GT(CountDifferent(layer, canvas), 0);  // shape 4 still draws

@@ -29,12 +29,12 @@ int Mode(const std::string& name) {
 
 // A canvas pixel that differs from its neighbours, as a function of where it
 // is in the picture, so that a band can be given its own rows of it.
-TColor32 CanvasPixel(int32_t x, int32_t y) {
+ArgbColor CanvasPixel(int32_t x, int32_t y) {
   return Color32(uint8_t(x * 7 + y), uint8_t(y * 5 + 40), uint8_t((x ^ y) * 3 + 90), uint8_t(200 + (x & 31)));
 }
 
-TBitmap32 CanvasRows(int32_t width, int32_t top, int32_t rows) {
-  TBitmap32 b(width, rows);
+Bitmap32 CanvasRows(int32_t width, int32_t top, int32_t rows) {
+  Bitmap32 b(width, rows);
   for (int32_t y = 0; y < rows; ++y)
     for (int32_t x = 0; x < width; ++x) b.Pixel(x, y) = CanvasPixel(x, top + y);
   return b;
@@ -42,10 +42,10 @@ TBitmap32 CanvasRows(int32_t width, int32_t top, int32_t rows) {
 
 // Brush frames enlarged by repeating pixels: any source of the right size
 // will do here, and this one is plain to check.
-TBitmap32 NearestBrush(int32_t brush, int32_t side) {
-  const TBitmap32& own = BrushList()[brush + 1];
+Bitmap32 NearestBrush(int32_t brush, int32_t side) {
+  const Bitmap32& own = BrushList()[brush + 1];
   const int32_t w = own.Width(), frames = own.Height() / w;
-  TBitmap32 out(side, side * frames);
+  Bitmap32 out(side, side * frames);
   for (int32_t f = 0; f < frames; ++f)
     for (int32_t y = 0; y < side; ++y)
       for (int32_t x = 0; x < side; ++x) out.Pixel(x, f * side + y) = own.Pixel(x * w / side, f * w + y * w / side);
@@ -60,10 +60,10 @@ struct Scene {
 };
 
 Project Triangles(const ShapeSettings& a, const ShapeSettings& b) {
-  Project p = MakeProject<3>(120, 90,
-                             {Tri{{{4, 86}, {116, 86}, {60, 3}}}, Tri{{{4, 86}, {60, 86}, {32, 44}}},
-                              Tri{{{60, 86}, {116, 86}, {88, 44}}}},
-                             a);
+  Project p = MakeProject<3>(
+      120, 90,
+      {Tri{{{4, 86}, {116, 86}, {60, 3}}}, Tri{{{4, 86}, {60, 86}, {32, 44}}}, Tri{{{60, 86}, {116, 86}, {88, 44}}}},
+      a);
   // A third Sub-Shape with other settings, so that shapes draw alike and
   // differently in one picture.
   for (const Vertex& v : Tri{{{32, 44}, {88, 44}, {60, 3}}}) AppendVertex(p, v.X, v.Y, b);
@@ -98,26 +98,26 @@ std::vector<Scene> Scenes() {
 
 // The window's picture, and what it used.
 struct Rendered {
-  TBitmap32 picture;
+  Bitmap32 picture;
   RenderState state;
 };
 
 Rendered RenderWhole(const Scene& s) {
-  TRenderer renderer;
+  Renderer renderer;
   renderer.Preferences.RenderingLoops = s.loops;
   renderer.Preferences.Antialiased = s.antialiased;
-  TBitmap32 canvas = CanvasRows(s.project.Width, 0, s.project.Height);
-  TBitmap32 layer(s.project.Width, s.project.Height);
+  Bitmap32 canvas = CanvasRows(s.project.Width, 0, s.project.Height);
+  Bitmap32 layer(s.project.Width, s.project.Height);
   renderer.RenderImage(s.project, canvas, layer);
   return {layer, RenderState::Of(renderer)};
 }
 
 // The scaled picture in bands of `bandRows` rows, each on `threads` threads.
-TBitmap32 RenderInBands(const ScaledRenderer& r, int32_t bandRows, int32_t threads) {
-  TBitmap32 whole(r.Width(), r.Height());
+Bitmap32 RenderInBands(const ScaledRenderer& r, int32_t bandRows, int32_t threads) {
+  Bitmap32 whole(r.Width(), r.Height());
   for (int32_t top = 0; top < r.Height(); top += bandRows) {
     const int32_t rows = std::min(bandRows, r.Height() - top);
-    TBitmap32 band = CanvasRows(r.Width(), top, rows);
+    Bitmap32 band = CanvasRows(r.Width(), top, rows);
     EXPECT_TRUE(r.RenderBand(top, band, threads));
     for (int32_t y = 0; y < rows; ++y) std::copy_n(band.ScanLine(y), r.Width(), whole.ScanLine(top + y));
   }
@@ -138,8 +138,8 @@ TEST_P(ScaledRendererTest, AtScaleOneEveryBandingIsTheWindowsPicture) {
   struct Banding {
     int32_t rows, threads;
   };
-  for (const Banding b : {Banding{s.project.Height, 1}, Banding{s.project.Height, 2}, Banding{7, 1}, Banding{1, 1},
-                          Banding{33, 2}}) {
+  for (const Banding b :
+       {Banding{s.project.Height, 1}, Banding{s.project.Height, 2}, Banding{7, 1}, Banding{1, 1}, Banding{33, 2}}) {
     SCOPED_TRACE(testing::Message() << b.rows << "-row bands on " << b.threads << " threads");
     EXPECT_EQ(CountDifferent(RenderInBands(r, b.rows, b.threads), whole.picture), 0);
   }
@@ -151,7 +151,7 @@ TEST_P(ScaledRendererTest, EnlargedBandsJoinToThePictureRenderedWhole) {
   for (const PictureScale scale : {PictureScale{2.0, 1}, PictureScale{2.6, 2}, PictureScale{3.3, 1}}) {
     SCOPED_TRACE(testing::Message() << "scale " << scale.Scale << " detail " << scale.Detail);
     const ScaledRenderer r(s.project, whole.state, scale, NearestBrush);
-    const TBitmap32 reference = RenderInBands(r, r.Height(), 1);
+    const Bitmap32 reference = RenderInBands(r, r.Height(), 1);
     EXPECT_EQ(CountDifferent(RenderInBands(r, 13, 1), reference), 0) << "13-row bands";
     EXPECT_EQ(CountDifferent(RenderInBands(r, 64, 2), reference), 0) << "64-row bands on two threads";
     EXPECT_EQ(CountDifferent(RenderInBands(r, r.Height(), 2), reference), 0) << "whole on two threads";
@@ -189,7 +189,7 @@ TEST(ScaledRendererGeometry, NothingToDrawKeepsTheCanvasAndCancelIsReported) {
   AppendVertex(unfinished, 3, 3, Settings(0, 2));  // a Sub-Shape of one corner
   const ScaledRenderer idle(unfinished, RenderState{}, PictureScale{2.0, 1}, NearestBrush);
   EXPECT_EQ(idle.Loops(), 0);
-  TBitmap32 band = CanvasRows(idle.Width(), 10, 5);
+  Bitmap32 band = CanvasRows(idle.Width(), 10, 5);
   EXPECT_TRUE(idle.RenderBand(10, band, 2));
   EXPECT_EQ(CountDifferent(band, CanvasRows(idle.Width(), 10, 5)), 0);
 
@@ -197,7 +197,7 @@ TEST(ScaledRendererGeometry, NothingToDrawKeepsTheCanvasAndCancelIsReported) {
   const Rendered whole = RenderWhole(s);
   const ScaledRenderer r(s.project, whole.state, PictureScale{2.0, 1}, NearestBrush);
   std::atomic<bool> cancel{true};
-  TBitmap32 cancelled = CanvasRows(r.Width(), 0, 20);
+  Bitmap32 cancelled = CanvasRows(r.Width(), 0, 20);
   EXPECT_FALSE(r.RenderBand(0, cancelled, 1, BandControl{&cancel, nullptr}));
 }
 

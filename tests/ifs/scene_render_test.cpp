@@ -19,8 +19,8 @@ namespace plumavo {
 namespace {
 
 // A canvas whose pixels all differ, so that every blend mode shows.
-TBitmap32 Patterned(int32_t w, int32_t h) {
-  TBitmap32 b(w, h);
+Bitmap32 Patterned(int32_t w, int32_t h) {
+  Bitmap32 b(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x)
       b.Pixel(x, y) = Color32(uint8_t(x * 7 + y), uint8_t(y * 5 + 40), uint8_t((x ^ y) * 3 + 90));
@@ -30,7 +30,7 @@ TBitmap32 Patterned(int32_t w, int32_t h) {
 struct Fields {
   bool diffusing;
   int32_t len, brush, mode, opacity;
-  TColor color;
+  BgrColor color;
 };
 
 Fields FieldsOf(const Project& p, int32_t s) {
@@ -43,9 +43,9 @@ Fields FieldsOf(const Project& p, int32_t s) {
 }
 
 // Shape s's brush bitmap with its draw mode, master alpha and combine function.
-TBitmap32 ReferenceBrush(const Project& p, int32_t s, bool aa) {
+Bitmap32 ReferenceBrush(const Project& p, int32_t s, bool aa) {
   const Fields f = FieldsOf(p, s);
-  TBitmap32 b = BrushList()[f.brush > 2 || aa ? f.brush + 1 : f.brush];
+  Bitmap32 b = BrushList()[f.brush > 2 || aa ? f.brush + 1 : f.brush];
   b.DrawMode = f.mode != 0 ? dmCustom : dmBlend;
   b.OnPixelCombine = f.mode != 0 ? BlendModeFunction(f.mode) : nullptr;
   b.MasterAlpha = f.brush > 2 ? uint8_t(f.opacity) : 255;
@@ -53,7 +53,7 @@ TBitmap32 ReferenceBrush(const Project& p, int32_t s, bool aa) {
 }
 
 // One point stamped with shape s, step by step as the renderer describes it.
-void ReferenceStamp(TBitmap32& layer, const Project& p, int32_t s, TBitmap32& b, float x, float y, int32_t j, bool aa,
+void ReferenceStamp(Bitmap32& layer, const Project& p, int32_t s, Bitmap32& b, float x, float y, int32_t j, bool aa,
                     int32_t counter) {
   const Fields f = FieldsOf(p, s);
   if (f.brush > 2) {
@@ -66,10 +66,10 @@ void ReferenceStamp(TBitmap32& layer, const Project& p, int32_t s, TBitmap32& b,
       const int32_t c = counter;
       fr = w <= 12 ? (c + j) % frames : (w == 24 ? (j / 192 + c) % frames : (j / w + c) % frames);
     }
-    layer.Draw(px, py, TRect{0, fr * w, w, (fr + 1) * w}, b);
+    layer.Draw(px, py, IntRect{0, fr * w, w, (fr + 1) * w}, b);
     return;
   }
-  TColor32 c = Color32(f.color);
+  ArgbColor c = Color32(f.color);
   if (f.opacity < 255) c = SetAlpha(c, f.opacity);
   const int32_t K = f.brush + 1;
   const float L = float(K) / 2.0f;
@@ -98,27 +98,26 @@ void ReferenceStamp(TBitmap32& layer, const Project& p, int32_t s, TBitmap32& b,
 
 // The loop over the maps and weights the renderer used last (the affine
 // jitter is not repeated), from seed 0, with its frame counter.
-TBitmap32 ReferenceRender(const Project& p, const TRenderer& renderer, const TBitmap32& canvas, int32_t loops,
-                          bool aa) {
-  TBitmap32 layer(canvas);
+Bitmap32 ReferenceRender(const Project& p, const Renderer& renderer, const Bitmap32& canvas, int32_t loops, bool aa) {
+  Bitmap32 layer(canvas);
   const std::vector<float>& weights = renderer.MapWeights();
   const std::vector<AffineMap>& maps = renderer.AffineMaps();
   const int32_t subs = int32_t(weights.size());
   const bool affine = p.Mode == ShapeMode::Affine;
   const Vertex start = affine ? p.AffineShapes[1].Corners[0] : p.ProjectiveShapes[1].Corners[0];
   const float sx = float(start.X), sy = float(start.Y), W = float(p.Width), H = float(p.Height);
-  TProjectiveTransformation t;
-  t.SrcRect = TRect{0, 0, p.Width, p.Height};
+  ProjectiveTransformation t;
+  t.SrcRect = IntRect{0, 0, p.Width, p.Height};
   auto prepare = [&t](const Vertex* c) {
     t.SetCorners(float(c[0].X), float(c[0].Y), float(c[1].X), float(c[1].Y), float(c[2].X), float(c[2].Y),
                  float(c[3].X), float(c[3].Y));
     t.PrepareTransform();
   };
-  std::vector<TBitmap32> brushes;
+  std::vector<Bitmap32> brushes;
   for (int32_t s = 1; s <= subs; ++s) brushes.push_back(ReferenceBrush(p, s, aa));
   MapHistory history;
   history.fill(-1);
-  TRandomGenerator g;
+  RandomGenerator g;
   float x = sx, y = sy;
   int32_t warm = 0;
   for (int32_t j = 0; j < loops; ++j) {
@@ -172,7 +171,7 @@ scenes::Scene Mixed(int32_t w, int32_t h) {
   Project& p = scene.project;
   struct Row {
     int32_t brush, mode, opacity;
-    TColor color;
+    BgrColor color;
   };
   const Row rows[] = {
       {0, 3, 255, 0x3050A0}, {1, 9, 200, 0x20C040}, {2, 2, 255, 0xC02060}, {2, 0, 140, 0x808000}, {30, 0, 200, 0}};
@@ -205,7 +204,7 @@ scenes::Scene MixedLargeFewPoints() {
 scenes::Scene NormalDots(const char* name, const int32_t (&sides)[5], int32_t w = 480, int32_t h = 360,
                          int32_t loops = 20000) {
   scenes::Scene scene{name, scenes::Triangles(8, w, h, 4, scenes::Brush(0, 0, 0, 255)), loops};
-  const TColor colors[] = {0x3050A0, 0x20C040, 0xC02060, 0x808000, 0x102030};
+  const BgrColor colors[] = {0x3050A0, 0x20C040, 0xC02060, 0x808000, 0x102030};
   for (int32_t k = 0; k < 5; ++k) {
     AffineShape& shape = scene.project.AffineShapes[size_t(k)];
     shape.Brush = sides[k] - 1;
@@ -259,15 +258,15 @@ TEST_P(SceneRenderTest, SamePixelsAsThePlainLoop) {
   const SceneRow& row = GetParam();
   scenes::Scene scene = row.make();
   Project& p = scene.project;
-  TRenderer r;
+  Renderer r;
   r.Preferences.RenderingLoops = scene.loops;
   r.Preferences.Antialiased = row.antialiased;
-  const TBitmap32 canvas = Patterned(p.Width, p.Height);
-  TBitmap32 layer(p.Width, p.Height);
+  const Bitmap32 canvas = Patterned(p.Width, p.Height);
+  Bitmap32 layer(p.Width, p.Height);
   r.RenderImage(p, canvas, layer);
   r.RenderImage(p, canvas, layer);  // a second render, with a counter that moved on
   ASSERT_GT(r.LastStats().Stamped, scene.loops / 2);
-  const TBitmap32 ref = ReferenceRender(p, r, canvas, scene.loops, row.antialiased);
+  const Bitmap32 ref = ReferenceRender(p, r, canvas, scene.loops, row.antialiased);
   EXPECT_GT(test::CountDifferent(ref, canvas), 1000);
   EXPECT_EQ(test::CountDifferent(layer, ref), 0);
 }

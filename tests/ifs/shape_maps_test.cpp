@@ -25,7 +25,7 @@ TEST(RandomGenerator, FirstDrawsFromSeedZero) {
       {134775814u, 31u, 134775814.0f / 4294967296.0f},
       {3698175007u, 861u, 3698175007.0f / 4294967296.0f},
   };
-  TRandomGenerator a, b;
+  RandomGenerator a, b;
   for (const Row& r : rows) {
     EXPECT_EQ(a.Random(1000), r.random1000);
     EXPECT_EQ(a.Seed, r.seed);
@@ -35,14 +35,14 @@ TEST(RandomGenerator, FirstDrawsFromSeedZero) {
 
 TEST(RandomGenerator, RandomFloatRoundsToOneBelowTwoTo32) {
   // 0xFFFFFFFF is closer to 2^32 than to the single below it.
-  TRandomGenerator g;
+  RandomGenerator g;
   g.Seed = 0x4D60AE66u;  // steps to 0xFFFFFFFF
   EXPECT_EQ(g.RandomFloat(), 1.0f);
   EXPECT_EQ(g.Seed, 0xFFFFFFFFu);
 }
 
 TEST(Jitter, AddsOneToOneThousandMillionthsPerDraw) {
-  TRandomGenerator g;
+  RandomGenerator g;
   EXPECT_EQ(Jitter(g, 0.0f), 0.000001f);             // Random(1000) = 0
   EXPECT_EQ(Jitter(g, 100.0f), 100.0f + 0.000032f);  // Random(1000) = 31
   EXPECT_EQ(g.Seed, 134775814u);                     // exactly two draws
@@ -155,9 +155,9 @@ class ComputeAffineMapsTest : public ::testing::TestWithParam<MapRow> {};
 TEST_P(ComputeAffineMapsTest, SolvesTheCornerEquations) {
   const auto& r = GetParam();
   Project p = MakeProject<3>(480, 360, {r.main, r.sub, r.sub});
-  TRandomGenerator g;
+  RandomGenerator g;
   g.Seed = 12345;
-  TRandomGenerator expectedDraws = g;
+  RandomGenerator expectedDraws = g;
   std::vector<AffineMap> maps;
   ASSERT_TRUE(ComputeAffineMaps(p, g, maps));
   ASSERT_EQ(maps.size(), 2u);
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ComputeAffineMaps, NoSubShapesGivesNoMaps) {
   Project p = MakeProject<3>(100, 100, {Tri{{{0, 0}, {99, 0}, {0, 99}}}});
   std::vector<AffineMap> maps(3);
-  TRandomGenerator g;
+  RandomGenerator g;
   EXPECT_TRUE(ComputeAffineMaps(p, g, maps));
   EXPECT_TRUE(maps.empty());
   EXPECT_EQ(g.Seed, 0u);

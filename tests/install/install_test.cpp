@@ -99,7 +99,7 @@ TEST_F(InstalledTree, RendersATextureCanvasAsTheBuildFolderDoes) {
   const ShellRun built = Shell(std::string(PLUMAVO_BINARY_DIR) + "/bin/plumavo-render --loops 2000 " + Quote(project) +
                                " " + Quote(root_ / "built.png"));
   ASSERT_EQ(built.Code, 0) << built.Out;
-  TBitmap32 a, b;
+  Bitmap32 a, b;
   ASSERT_TRUE(LoadImageFile(a, (root_ / "installed.png").string(), 0));
   ASSERT_TRUE(LoadImageFile(b, (root_ / "built.png").string(), 0));
   ASSERT_EQ(a.Width(), b.Width());
@@ -123,21 +123,21 @@ TEST_P(MetadataTest, PassesTheDesktopsOwnValidator) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MetadataTest,
-    ::testing::Values(ValidatorRow{"DesktopEntry", "desktop-file-validate",
-                                   "share/applications/io.github.plumavo.Plumavo.desktop"},
-                      ValidatorRow{"AppStream", "appstreamcli validate --no-net",
-                                   "share/metainfo/io.github.plumavo.Plumavo.metainfo.xml"},
-                      ValidatorRow{"MimeType", "xmllint --noout", "share/mime/packages/io.github.plumavo.Plumavo.xml"},
-                      ValidatorRow{"ScalableIcon", "xmllint --noout",
-                                   "share/icons/hicolor/scalable/apps/io.github.plumavo.Plumavo.svg"},
-                      ValidatorRow{"ManualPage", "sh -c 'gzip -dc \"$0\" | groff -man -Tutf8 -ww -z'",
-                                   "share/man/man1/plumavo-render.1.gz"},
-                      ValidatorRow{"ChangelogOfThisVersion",
-                                   "sh -c 'gzip -dc \"$0\" | head -1 | grep -q \"^plumavo (" PLUMAVO_VERSION ")\"'",
-                                   "share/doc/plumavo/changelog.gz"},
-                      ValidatorRow{"MachineReadableCopyright",
-                                   "grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'",
-                                   "share/doc/plumavo/copyright"}),
+    ::testing::Values(
+        ValidatorRow{"DesktopEntry", "desktop-file-validate", "share/applications/io.github.plumavo.Plumavo.desktop"},
+        ValidatorRow{"AppStream", "appstreamcli validate --no-net",
+                     "share/metainfo/io.github.plumavo.Plumavo.metainfo.xml"},
+        ValidatorRow{"MimeType", "xmllint --noout", "share/mime/packages/io.github.plumavo.Plumavo.xml"},
+        ValidatorRow{"ScalableIcon", "xmllint --noout",
+                     "share/icons/hicolor/scalable/apps/io.github.plumavo.Plumavo.svg"},
+        ValidatorRow{"ManualPage", "sh -c 'gzip -dc \"$0\" | groff -man -Tutf8 -ww -z'",
+                     "share/man/man1/plumavo-render.1.gz"},
+        ValidatorRow{"ChangelogOfThisVersion",
+                     "sh -c 'gzip -dc \"$0\" | head -1 | grep -q \"^plumavo (" PLUMAVO_VERSION ")\"'",
+                     "share/doc/plumavo/changelog.gz"},
+        ValidatorRow{"MachineReadableCopyright",
+                     "grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'",
+                     "share/doc/plumavo/copyright"}),
     [](const ::testing::TestParamInfo<ValidatorRow>& info) { return std::string(info.param.Name); });
 
 // The MIME database that the installed package file makes knows .plv files,
@@ -159,7 +159,7 @@ TEST_F(InstalledTree, ThumbnailOfASampleFitsTheAskedSize) {
   const ShellRun run =
       Shell(Tool() + " --thumbnail 96 " + Quote(prefix_ / "share/plumavo/samples/Fern.plv") + " " + Quote(out));
   ASSERT_EQ(run.Code, 0) << run.Out;
-  TBitmap32 thumb;
+  Bitmap32 thumb;
   ASSERT_TRUE(LoadImageFile(thumb, out.string(), 0));
   EXPECT_EQ(std::max(thumb.Width(), thumb.Height()), 96);
 }

@@ -23,17 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 
 // What a reader finds in a written file.
-struct TMovie {
+struct RecordedMovie {
   int Streams = 0;
   std::string Codec;
   int Width = 0, Height = 0;
   AVRational Rate{0, 1};
-  std::vector<bool> KeyFrames;       // one entry per packet
-  std::vector<TColor32> FirstFrame;  // decoded, 0xFFRRGGBB
+  std::vector<bool> KeyFrames;        // one entry per packet
+  std::vector<ArgbColor> FirstFrame;  // decoded, 0xFFRRGGBB
 };
 
-TMovie ReadMovie(const std::string& path) {
-  TMovie m;
+RecordedMovie ReadMovie(const std::string& path) {
+  RecordedMovie m;
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return m;
   if (avformat_find_stream_info(fmt, nullptr) >= 0 && fmt->nb_streams >= 1) {
@@ -76,8 +76,8 @@ TMovie ReadMovie(const std::string& path) {
 }
 
 // Four coloured quadrants.
-TBitmap32 Quadrants(int w, int h) {
-  TBitmap32 b(w, h);
+Bitmap32 Quadrants(int w, int h) {
+  Bitmap32 b(w, h);
   b.Clear(Color32(255, 255, 255));
   b.FillRect(0, 0, w / 2, h / 2, Color32(200, 30, 30));
   b.FillRect(w / 2, 0, w, h / 2, Color32(30, 200, 30));
@@ -86,11 +86,11 @@ TBitmap32 Quadrants(int w, int h) {
 }
 
 // Mean absolute difference per channel over the top-left w x h pixels.
-double MeanDifference(const std::vector<TColor32>& decoded, const TBitmap32& expected, int w, int h) {
+double MeanDifference(const std::vector<ArgbColor>& decoded, const Bitmap32& expected, int w, int h) {
   double sum = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const TColor32 a = decoded[size_t(y * w + x)], b = expected.Pixel(x, y);
+      const ArgbColor a = decoded[size_t(y * w + x)], b = expected.Pixel(x, y);
       sum += std::abs(RedComponent(a) - RedComponent(b)) + std::abs(GreenComponent(a) - GreenComponent(b)) +
              std::abs(BlueComponent(a) - BlueComponent(b));
     }
@@ -128,18 +128,18 @@ class AviMovieTest : public AviTest, public ::testing::WithParamInterface<MovieR
 
 TEST_P(AviMovieTest, FileHoldsEveryFrameAtTheRoundedSizeAndRate) {
   const MovieRow& row = GetParam();
-  TAVIRecorder rec;
+  AviRecorder rec;
   rec.Filename = Path("movie.avi");
   rec.SetWidth(row.ProjectWidth);
   rec.SetHeight(row.ProjectHeight);
   ASSERT_TRUE(rec.CreateAVI(row.Rate, 7500)) << rec.LastError();
   EXPECT_EQ(rec.CodecName(), kDefaultAVICodec);
-  const TBitmap32 picture = Quadrants(row.ProjectWidth, row.ProjectHeight);
+  const Bitmap32 picture = Quadrants(row.ProjectWidth, row.ProjectHeight);
   for (int i = 0; i < row.Frames; ++i) rec.AddFrame(picture);
   EXPECT_EQ(rec.FrameIndex(), row.Frames);
   EXPECT_TRUE(rec.CloseAVI(false));
 
-  const TMovie m = ReadMovie(rec.Filename);
+  const RecordedMovie m = ReadMovie(rec.Filename);
   EXPECT_EQ(m.Streams, 1);
   EXPECT_EQ(m.Codec, "msvideo1");
   EXPECT_EQ(m.Width, row.Width);
@@ -162,27 +162,27 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AviMovieTest,
                          });
 
 TEST_F(AviTest, SourceSmallerThanTheFrameLeavesTheRestBlack) {
-  TAVIRecorder rec;
+  AviRecorder rec;
   rec.Filename = Path("small.avi");
   rec.SetWidth(64);
   rec.SetHeight(48);
   ASSERT_TRUE(rec.CreateAVI(5, 7500));
-  TBitmap32 white(16, 16);
+  Bitmap32 white(16, 16);
   white.Clear(0xFFFFFFFFu);
   rec.AddFrame(white);
-  rec.AddFrame(TBitmap32());
+  rec.AddFrame(Bitmap32());
   EXPECT_TRUE(rec.CloseAVI(false));
-  TBitmap32 expected(64, 48);
+  Bitmap32 expected(64, 48);
   expected.Clear(0xFF000000u);
   expected.FillRect(0, 0, 16, 16, 0xFFFFFFFFu);
-  const TMovie m = ReadMovie(rec.Filename);
+  const RecordedMovie m = ReadMovie(rec.Filename);
   ASSERT_EQ(m.KeyFrames.size(), 2u);
   ASSERT_EQ(m.FirstFrame.size(), 64u * 48u);
   EXPECT_LT(MeanDifference(m.FirstFrame, expected, 64, 48), 4.0);
 }
 
 struct SizeRow {
-  TAVISizeRestriction Restriction;
+  AviSizeRestriction Restriction;
   int Set;
   int Expected;
 };
@@ -191,7 +191,7 @@ class AviSizeTest : public ::testing::TestWithParam<SizeRow> {};
 
 TEST_P(AviSizeTest, SizesAreRoundedDownToTheBlock) {
   const SizeRow& row = GetParam();
-  TAVIRecorder rec;
+  AviRecorder rec;
   rec.SetSizeRestriction(row.Restriction);
   rec.SetWidth(row.Set);
   rec.SetHeight(row.Set);
@@ -202,32 +202,32 @@ TEST_P(AviSizeTest, SizesAreRoundedDownToTheBlock) {
 std::string SizeRowName(const ::testing::TestParamInfo<SizeRow>& info) {
   std::string restriction;
   switch (info.param.Restriction) {
-    case TAVISizeRestriction::srForceBlock8x8: restriction = "Block8x8"; break;
-    case TAVISizeRestriction::srForceBlock4x4: restriction = "Block4x4"; break;
-    case TAVISizeRestriction::srForceBlock2x2: restriction = "Block2x2"; break;
-    case TAVISizeRestriction::srNoRestriction: restriction = "NoRestriction"; break;
+    case AviSizeRestriction::srForceBlock8x8: restriction = "Block8x8"; break;
+    case AviSizeRestriction::srForceBlock4x4: restriction = "Block4x4"; break;
+    case AviSizeRestriction::srForceBlock2x2: restriction = "Block2x2"; break;
+    case AviSizeRestriction::srNoRestriction: restriction = "NoRestriction"; break;
   }
   return restriction + "Side" + std::to_string(info.param.Set);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, AviSizeTest,
-                         ::testing::Values(SizeRow{TAVISizeRestriction::srForceBlock8x8, 333, 328},
-                                           SizeRow{TAVISizeRestriction::srForceBlock8x8, 7, 0},
-                                           SizeRow{TAVISizeRestriction::srForceBlock4x4, 23, 20},
-                                           SizeRow{TAVISizeRestriction::srForceBlock2x2, 23, 22},
-                                           SizeRow{TAVISizeRestriction::srNoRestriction, 23, 23}),
+                         ::testing::Values(SizeRow{AviSizeRestriction::srForceBlock8x8, 333, 328},
+                                           SizeRow{AviSizeRestriction::srForceBlock8x8, 7, 0},
+                                           SizeRow{AviSizeRestriction::srForceBlock4x4, 23, 20},
+                                           SizeRow{AviSizeRestriction::srForceBlock2x2, 23, 22},
+                                           SizeRow{AviSizeRestriction::srNoRestriction, 23, 23}),
                          SizeRowName);
 
 TEST(AviSize, DefaultsRestrictionChangeAndOpenFile) {
-  TAVIRecorder rec;
+  AviRecorder rec;
   EXPECT_EQ(rec.Width(), 320);
   EXPECT_EQ(rec.Height(), 200);
   rec.SetWidth(-5);
   EXPECT_EQ(rec.Width(), 320);
-  rec.SetSizeRestriction(TAVISizeRestriction::srNoRestriction);
+  rec.SetSizeRestriction(AviSizeRestriction::srNoRestriction);
   rec.SetWidth(101);
   rec.SetHeight(77);
-  rec.SetSizeRestriction(TAVISizeRestriction::srForceBlock4x4);
+  rec.SetSizeRestriction(AviSizeRestriction::srForceBlock4x4);
   EXPECT_EQ(rec.Width(), 100);
   EXPECT_EQ(rec.Height(), 76);
 
@@ -260,8 +260,8 @@ TEST_F(AviTest, FailedCreationsLeaveNoFileAndSayWhy) {
       {"odd.avi", 66, nullptr, 10, "Cannot make compressed stream. "},
   };
   for (const Row& row : rows) {
-    TAVIRecorder rec;
-    rec.SetSizeRestriction(TAVISizeRestriction::srNoRestriction);
+    AviRecorder rec;
+    rec.SetSizeRestriction(AviSizeRestriction::srNoRestriction);
     rec.SetWidth(row.Width);
     rec.SetHeight(64);
     rec.Filename = *row.File ? Path(row.File) : std::string();
@@ -273,35 +273,35 @@ TEST_F(AviTest, FailedCreationsLeaveNoFileAndSayWhy) {
     EXPECT_EQ(rec.LastError(), row.Error) << row.File;
     EXPECT_FALSE(rec.IsOpen());
     EXPECT_TRUE(fs::is_empty(dir_)) << row.File;
-    EXPECT_THROW(rec.AddFrame(TBitmap32(8, 8)), TAVIError);
+    EXPECT_THROW(rec.AddFrame(Bitmap32(8, 8)), AviError);
   }
 }
 
 TEST(AviErrors, ClosingWithoutAFileThrowsItsText) {
-  TAVIRecorder rec;
+  AviRecorder rec;
   try {
     EXPECT_TRUE(rec.CloseAVI(false));
     FAIL() << "no exception";
-  } catch (const TAVIError& e) {
+  } catch (const AviError& e) {
     EXPECT_STREQ(e.what(), "Cannot close AVI file. AVI file not created.");
   }
 }
 
 TEST_F(AviTest, FullDiskEndsInAnAddFrameError) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  TAVIRecorder rec;
+  AviRecorder rec;
   rec.Filename = "/dev/full";
   rec.SetWidth(256);
   rec.SetHeight(256);
   if (!rec.CreateAVI(10, 7500)) return;  // the header did not fit either: fine
-  TBitmap32 noise(256, 256);
+  Bitmap32 noise(256, 256);
   uint32_t seed = 1;
   bool failed = false;
   for (int i = 0; i < 200 && !failed; ++i) {
     for (int p = 0; p < 256 * 256; ++p) noise.Bits()[p] = (seed = seed * 134775813u + 1u) | 0xFF000000u;
     try {
       rec.AddFrame(noise);
-    } catch (const TAVIError& e) {
+    } catch (const AviError& e) {
       EXPECT_STREQ(e.what(), "Add Frame Error");
       failed = true;
     }
@@ -315,13 +315,13 @@ TEST_F(AviTest, FullDiskEndsInAnAddFrameError) {
 // Compressor choice and the end of a recording
 
 TEST_F(AviTest, CompressorComesFromTheDialogUnlessDefaultIsAsked) {
-  const std::vector<TAVICodecInfo> codecs = AvailableAVICodecs();
+  const std::vector<AviCodecInfo> codecs = AvailableAVICodecs();
   ASSERT_FALSE(codecs.empty());
   EXPECT_EQ(codecs.front().Name, "msvideo1");
   EXPECT_EQ(codecs.front().Caption, "Microsoft Video 1");
-  for (const TAVICodecInfo& c : codecs) {
-    for (TAVICompressor mode : {TAVICompressor::acShowDialog, TAVICompressor::acDefault}) {
-      TAVIRecorder rec;
+  for (const AviCodecInfo& c : codecs) {
+    for (AviCompressor mode : {AviCompressor::acShowDialog, AviCompressor::acDefault}) {
+      AviRecorder rec;
       rec.Filename = Path(c.Name + ".avi");
       rec.SetWidth(64);
       rec.SetHeight(48);
@@ -334,9 +334,9 @@ TEST_F(AviTest, CompressorComesFromTheDialogUnlessDefaultIsAsked) {
       ASSERT_TRUE(rec.CreateAVI(10, 10000)) << c.Name << ": " << rec.LastError();
       rec.AddFrame(Quadrants(64, 48));
       EXPECT_TRUE(rec.CloseAVI(false));
-      const bool dialog = mode == TAVICompressor::acShowDialog;
+      const bool dialog = mode == AviCompressor::acShowDialog;
       EXPECT_EQ(asked, dialog ? 1 : 0);
-      const TMovie m = ReadMovie(rec.Filename);
+      const RecordedMovie m = ReadMovie(rec.Filename);
       EXPECT_EQ(m.Codec, dialog ? c.Name : "msvideo1");
       EXPECT_EQ(m.KeyFrames.size(), 1u) << c.Name;
       ASSERT_EQ(m.FirstFrame.size(), 64u * 48u) << c.Name;
@@ -348,20 +348,20 @@ TEST_F(AviTest, CompressorComesFromTheDialogUnlessDefaultIsAsked) {
 TEST_F(AviTest, DestroyingAnOpenRecorderFinishesTheFile) {
   const std::string path = Path("destroyed.avi");
   {
-    TAVIRecorder rec;
+    AviRecorder rec;
     rec.Filename = path;
     rec.SetWidth(32);
     rec.SetHeight(32);
     ASSERT_TRUE(rec.CreateAVI(4, 7500));
     for (int i = 0; i < 5; ++i) rec.AddFrame(Quadrants(32, 32));
   }
-  const TMovie m = ReadMovie(path);
+  const RecordedMovie m = ReadMovie(path);
   EXPECT_EQ(m.Codec, "msvideo1");
   EXPECT_EQ(m.KeyFrames.size(), 5u);
 }
 
 TEST_F(AviTest, ReopeningReplacesTheFileAndDeleteRemovesIt) {
-  TAVIRecorder rec;
+  AviRecorder rec;
   rec.Filename = Path("again.avi");
   rec.SetWidth(32);
   rec.SetHeight(32);
@@ -389,15 +389,15 @@ namespace {
 // encoder the list offers, the same frames at the lowest and the highest
 // quality make different files exactly when the encoder says it uses it.
 TEST_F(AviTest, QualityChangesTheMovieExactlyForEncodersThatUseIt) {
-  auto record = [&](const TAVICodecInfo& codec, int32_t quality) {
+  auto record = [&](const AviCodecInfo& codec, int32_t quality) {
     const std::string file = Path(codec.Name + "-" + std::to_string(quality) + ".avi");
-    TAVIRecorder rec;
+    AviRecorder rec;
     rec.Filename = file;
     rec.SetWidth(64);
     rec.SetHeight(64);
     rec.ChooseCompressor = [&codec]() -> std::optional<std::string> { return codec.Name; };
     EXPECT_TRUE(rec.CreateAVI(10, quality)) << codec.Name << ": " << rec.LastError();
-    TBitmap32 frame(64, 64);
+    Bitmap32 frame(64, 64);
     uint32_t seed = 7;
     for (int i = 0; i < 3; ++i) {
       for (int p = 0; p < 64 * 64; ++p) frame.Bits()[p] = (seed = seed * 134775813u + 1u) | 0xFF000000u;
@@ -407,7 +407,7 @@ TEST_F(AviTest, QualityChangesTheMovieExactlyForEncodersThatUseIt) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
-  for (const TAVICodecInfo& codec : AvailableAVICodecs()) {
+  for (const AviCodecInfo& codec : AvailableAVICodecs()) {
     const std::string low = record(codec, 100), high = record(codec, 10000);
     ASSERT_FALSE(low.empty()) << codec.Name;
     EXPECT_EQ(low != high, codec.UsesQuality)
@@ -425,18 +425,18 @@ class AviOnASmallDisk : public ::testing::TestWithParam<const char*> {};
 TEST_P(AviOnASmallDisk, StopsWhileTheMovieCanStillBeFinished) {
   const std::string codec = GetParam();
   bool offered = false;
-  for (const TAVICodecInfo& c : AvailableAVICodecs()) offered = offered || c.Name == codec;
+  for (const AviCodecInfo& c : AvailableAVICodecs()) offered = offered || c.Name == codec;
   if (!offered) GTEST_SKIP() << codec << " is not offered by this libavcodec";
   const std::string dir = "/tmp/plumavo-avi-disk-" + codec + "-" + std::to_string(::getpid());
   const test::FullDiskRun run = test::WithSmallDisk(dir, "2m", [&](const std::string& d) -> std::string {
     av_log_set_level(AV_LOG_QUIET);
-    TAVIRecorder rec;
+    AviRecorder rec;
     rec.Filename = d + "/movie.avi";
     rec.SetWidth(128);
     rec.SetHeight(128);
     rec.ChooseCompressor = [&]() -> std::optional<std::string> { return codec; };
     if (!rec.CreateAVI(10, 10000)) return "not created: " + rec.LastError();
-    TBitmap32 noise(128, 128);
+    Bitmap32 noise(128, 128);
     uint32_t seed = 3;
     int added = 0;
     bool refused = false;
@@ -445,9 +445,9 @@ TEST_P(AviOnASmallDisk, StopsWhileTheMovieCanStillBeFinished) {
       try {
         rec.AddFrame(noise);
         ++added;
-      } catch (const TAVIDiskFull&) {
+      } catch (const AviDiskFull&) {
         refused = true;
-      } catch (const TAVIError& e) {
+      } catch (const AviError& e) {
         return std::string("a frame failed before the disk was reported full: ") + e.what();
       }
     }
@@ -457,7 +457,7 @@ TEST_P(AviOnASmallDisk, StopsWhileTheMovieCanStillBeFinished) {
     if (bytes.find("idx1") == std::string::npos)
       return "the movie has no index (" + std::to_string(bytes.size()) + " bytes, " + std::to_string(added) +
              " frames, " + std::to_string(FreeDiskSpace(d)) + " free)";
-    const TMovie m = ReadMovie(d + "/movie.avi");
+    const RecordedMovie m = ReadMovie(d + "/movie.avi");
     if (int(m.KeyFrames.size()) != added)
       return "a player finds " + std::to_string(m.KeyFrames.size()) + " of " + std::to_string(added) + " frames";
     return "";

@@ -21,7 +21,7 @@ TEST_P(FullDiskExportTest, FailsAndKeepsTheOldFile) {
       dir, [&](const std::string& d) { std::ofstream(d + "/" + name, std::ios::binary) << old; },
       [&](const std::string& d) -> std::string {
         // Noise, so that no format can squeeze it into the little room left.
-        TBitmap32 noise(256, 256);
+        Bitmap32 noise(256, 256);
         uint32_t seed = 99;
         for (int i = 0; i < 256 * 256; ++i) noise.Bits()[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
         const int32_t flags = ext == "gif" ? kSaveQuantize : ext == "jpg" ? 90 : 0;

@@ -74,20 +74,20 @@ void ExpectNothingLeftBehind(size_t descriptorsBefore, const char* name) {
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << name << ": a descriptor was left open";
 }
 
-TBitmap32 Marker() {
-  TBitmap32 b(20, 20);
+Bitmap32 Marker() {
+  Bitmap32 b(20, 20);
   b.Clear(Color32(1, 2, 3));
   return b;
 }
 
 TEST_F(ImageDecoderTest, GoodPictureArrivesAsTheLibraryReadsItInProcess) {
-  TBitmap32 picture(40, 24);
+  Bitmap32 picture(40, 24);
   for (int32_t y = 0; y < 24; ++y)
     for (int32_t x = 0; x < 40; ++x) picture.Pixel(x, y) = Color32(uint8_t(x * 6), uint8_t(y * 10), uint8_t(x ^ y));
   ASSERT_TRUE(SaveImageFile(picture, Path("good.png"), 0));
-  TBitmap32 direct, isolated;
+  Bitmap32 direct, isolated;
   ASSERT_TRUE(LoadImageFile(direct, Path("good.png"), 0));
-  ASSERT_EQ(DecodeImageFileIsolated(isolated, Path("good.png")), TDecodeStatus::Ok);
+  ASSERT_EQ(DecodeImageFileIsolated(isolated, Path("good.png")), DecodeStatus::Ok);
   ASSERT_EQ(isolated.Width(), 40);
   ASSERT_EQ(isolated.Height(), 24);
   for (int32_t y = 0; y < 24; ++y)
@@ -98,8 +98,8 @@ struct BadFileRow {
   const char* Name;
   std::string File;  // a damaged fixture, or empty for `Bytes` written to a temp file
   std::string Bytes;
-  TDecodeLimits Limits;
-  TDecodeStatus Expected;
+  DecodeLimits Limits;
+  DecodeStatus Expected;
 };
 
 class BadFileTest : public ImageDecoderTest, public ::testing::WithParamInterface<BadFileRow> {};
@@ -107,7 +107,7 @@ class BadFileTest : public ImageDecoderTest, public ::testing::WithParamInterfac
 TEST_P(BadFileTest, GivesAClearAnswerAndLeavesThePictureAlone) {
   const BadFileRow& r = GetParam();
   const std::string file = r.File.empty() ? Write("file.bin", r.Bytes) : r.File;
-  TBitmap32 target = Marker();
+  Bitmap32 target = Marker();
   const size_t descriptors = OpenDescriptors();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(DecodeImageFileIsolated(target, file, r.Limits), r.Expected) << r.Name;
@@ -121,28 +121,28 @@ TEST_P(BadFileTest, GivesAClearAnswerAndLeavesThePictureAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
     ::testing::Values(
-        BadFileRow{"PsdThatCrashesTheLibrary", kDamaged + "crashes-decoder.psd", "", {}, TDecodeStatus::Crashed},
+        BadFileRow{"PsdThatCrashesTheLibrary", kDamaged + "crashes-decoder.psd", "", {}, DecodeStatus::Crashed},
         // Left alone it decodes for ever: the CPU limit ends it first...
         BadFileRow{"LbmThatNeverFinishes",
                    kDamaged + "hangs-decoder.lbm",
                    "",
                    {9000, 1, int64_t(1) << 30},
-                   TDecodeStatus::Crashed},
+                   DecodeStatus::Crashed},
         // ...or, with a generous CPU limit, the wall clock.
         BadFileRow{"LbmThatOutlastsTheClock",
                    kDamaged + "hangs-decoder.lbm",
                    "",
                    {700, 30, int64_t(1) << 30},
-                   TDecodeStatus::TimedOut},
-        BadFileRow{"TextIsNoPicture", "", "just some words, no picture\n", {}, TDecodeStatus::Refused},
-        BadFileRow{"EmptyFile", "", "", {}, TDecodeStatus::Refused},
-        BadFileRow{"MissingFile", "/nonexistent/picture.png", "", {}, TDecodeStatus::Refused}),
+                   DecodeStatus::TimedOut},
+        BadFileRow{"TextIsNoPicture", "", "just some words, no picture\n", {}, DecodeStatus::Refused},
+        BadFileRow{"EmptyFile", "", "", {}, DecodeStatus::Refused},
+        BadFileRow{"MissingFile", "/nonexistent/picture.png", "", {}, DecodeStatus::Refused}),
     [](const ::testing::TestParamInfo<BadFileRow>& info) { return std::string(info.param.Name); });
 
 struct BadDecoderRow {
   const char* Name;
   const char* Script;
-  TDecodeStatus Expected;
+  DecodeStatus Expected;
 };
 
 class BadDecoderTest : public ImageDecoderTest, public ::testing::WithParamInterface<BadDecoderRow> {};
@@ -151,8 +151,8 @@ class BadDecoderTest : public ImageDecoderTest, public ::testing::WithParamInter
 // before anything is allocated for them.
 TEST_P(BadDecoderTest, ParentRefusesWhatItWouldNotHaveDecoded) {
   FakeDecoder(GetParam().Script);
-  TBitmap32 target = Marker();
-  TDecodeLimits limits;
+  Bitmap32 target = Marker();
+  DecodeLimits limits;
   limits.WallClockMs = 1500;
   const size_t descriptors = OpenDescriptors();
   EXPECT_EQ(DecodeImageFileIsolated(target, Path("any.png"), limits), GetParam().Expected);
@@ -165,21 +165,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 100000 x 16: a header that would ask for gigabytes.
         BadDecoderRow{"HugeWidth", R"(printf 'PLVD\000\000\000\000\240\206\001\000\020\000\000\000')",
-                      TDecodeStatus::BadReply},
+                      DecodeStatus::BadReply},
         BadDecoderRow{"ZeroHeight", R"(printf 'PLVD\000\000\000\000\020\000\000\000\000\000\000\000')",
-                      TDecodeStatus::BadReply},
+                      DecodeStatus::BadReply},
         BadDecoderRow{"ShortPixels", R"(printf 'PLVD\000\000\000\000\020\000\000\000\020\000\000\000abc')",
-                      TDecodeStatus::BadReply},
+                      DecodeStatus::BadReply},
         BadDecoderRow{"WrongMagic", R"(printf 'JUNK\000\000\000\000\020\000\000\000\020\000\000\000')",
-                      TDecodeStatus::BadReply},
-        BadDecoderRow{"SilentAndSlow", "exec sleep 30", TDecodeStatus::TimedOut},
-        BadDecoderRow{"KilledBySignal", "kill -SEGV $$", TDecodeStatus::Crashed}),
+                      DecodeStatus::BadReply},
+        BadDecoderRow{"SilentAndSlow", "exec sleep 30", DecodeStatus::TimedOut},
+        BadDecoderRow{"KilledBySignal", "kill -SEGV $$", DecodeStatus::Crashed}),
     [](const ::testing::TestParamInfo<BadDecoderRow>& info) { return std::string(info.param.Name); });
 
 TEST_F(ImageDecoderTest, MissingDecoderIsReportedAsSuch) {
   ::setenv("PLUMAVO_DECODER", Path("no-such-decoder").c_str(), 1);
-  TBitmap32 target = Marker();
-  EXPECT_EQ(DecodeImageFileIsolated(target, Path("any.png")), TDecodeStatus::NoDecoder);
+  Bitmap32 target = Marker();
+  EXPECT_EQ(DecodeImageFileIsolated(target, Path("any.png")), DecodeStatus::NoDecoder);
   EXPECT_EQ(target.Width(), 20);
 }
 
@@ -192,20 +192,20 @@ namespace {
 // Several files through one child: each gets its own answer, and a file that
 // crashes or stalls the decoder costs only itself.
 TEST_F(ImageDecoderTest, BatchAnswersEveryFileAndSurvivesTheBadOnes) {
-  TBitmap32 a(20, 16), b(33, 17);
+  Bitmap32 a(20, 16), b(33, 17);
   a.Clear(Color32(200, 10, 10));
   b.Clear(Color32(10, 10, 200));
   ASSERT_TRUE(SaveImageFile(a, Path("a.png"), 0));
   ASSERT_TRUE(SaveImageFile(b, Path("b.bmp"), 0));
   const std::vector<std::string> files{Path("a.png"), kDamaged + "crashes-decoder.psd", Write("text.txt", "words"),
                                        Path("b.bmp"), kDamaged + "hangs-decoder.lbm",   Path("a.png")};
-  TDecodeLimits limits;
+  DecodeLimits limits;
   limits.WallClockMs = 800;
   limits.CpuSeconds = 30;
-  std::vector<TBitmap32> pictures;
-  const std::vector<TDecodeStatus> statuses = DecodeImageFilesIsolated(files, pictures, limits);
-  const std::vector<TDecodeStatus> expected{TDecodeStatus::Ok, TDecodeStatus::Crashed,  TDecodeStatus::Refused,
-                                            TDecodeStatus::Ok, TDecodeStatus::TimedOut, TDecodeStatus::Ok};
+  std::vector<Bitmap32> pictures;
+  const std::vector<DecodeStatus> statuses = DecodeImageFilesIsolated(files, pictures, limits);
+  const std::vector<DecodeStatus> expected{DecodeStatus::Ok, DecodeStatus::Crashed,  DecodeStatus::Refused,
+                                           DecodeStatus::Ok, DecodeStatus::TimedOut, DecodeStatus::Ok};
   EXPECT_EQ(statuses, expected);
   ASSERT_EQ(pictures.size(), files.size());
   EXPECT_EQ(pictures[0].Width(), 20);

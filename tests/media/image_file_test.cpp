@@ -21,28 +21,28 @@ using Bytes = std::vector<uint8_t>;
 
 // A picture of flat 16 x 16 blocks in six colours: lossless formats must give
 // it back exactly, JPEG closely (the blocks match its 4:2:0 units).
-TBitmap32 BlockPicture(int32_t w, int32_t h) {
-  static const TColor32 kColours[] = {Color32(200, 30, 40),   Color32(20, 160, 60), Color32(30, 60, 210),
-                                      Color32(240, 230, 200), Color32(10, 10, 10),  Color32(120, 120, 120)};
-  TBitmap32 b(w, h);
+Bitmap32 BlockPicture(int32_t w, int32_t h) {
+  static const ArgbColor kColours[] = {Color32(200, 30, 40),   Color32(20, 160, 60), Color32(30, 60, 210),
+                                       Color32(240, 230, 200), Color32(10, 10, 10),  Color32(120, 120, 120)};
+  Bitmap32 b(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) b.Pixel(x, y) = kColours[(x / 16 + 2 * (y / 16)) % 6];
   return b;
 }
 
 // Every pixel a different colour (64 x 64 = 4096 colours).
-TBitmap32 ManyColours() {
-  TBitmap32 b(64, 64);
+Bitmap32 ManyColours() {
+  Bitmap32 b(64, 64);
   for (int32_t y = 0; y < 64; ++y)
     for (int32_t x = 0; x < 64; ++x) b.Pixel(x, y) = Color32(uint8_t(x * 4), uint8_t(y * 4), uint8_t((x ^ y) * 4));
   return b;
 }
 
-int MaxChannelDifference(const TBitmap32& a, const TBitmap32& b) {
+int MaxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
   int worst = 0;
   for (int32_t y = 0; y < a.Height(); ++y)
     for (int32_t x = 0; x < a.Width(); ++x) {
-      const TColor32 p = a.Pixel(x, y), q = b.Pixel(x, y);
+      const ArgbColor p = a.Pixel(x, y), q = b.Pixel(x, y);
       worst =
           std::max({worst, std::abs(RedComponent(p) - RedComponent(q)), std::abs(GreenComponent(p) - GreenComponent(q)),
                     std::abs(BlueComponent(p) - BlueComponent(q)), std::abs(AlphaComponent(p) - AlphaComponent(q))});
@@ -50,18 +50,18 @@ int MaxChannelDifference(const TBitmap32& a, const TBitmap32& b) {
   return worst;
 }
 
-size_t DistinctColours(const TBitmap32& b) {
-  return std::set<TColor32>(b.Bits(), b.Bits() + size_t(b.Width()) * size_t(b.Height())).size();
+size_t DistinctColours(const Bitmap32& b) {
+  return std::set<ArgbColor>(b.Bits(), b.Bits() + size_t(b.Width()) * size_t(b.Height())).size();
 }
 
 // A marker the loader must leave alone when it fails.
-TBitmap32 Untouched() {
-  TBitmap32 b(3, 2);
+Bitmap32 Untouched() {
+  Bitmap32 b(3, 2);
   b.Clear(Color32(1, 2, 3, 4));
   return b;
 }
 
-void ExpectUntouched(const TBitmap32& b) {
+void ExpectUntouched(const Bitmap32& b) {
   ASSERT_EQ(b.Width(), 3);
   ASSERT_EQ(b.Height(), 2);
   EXPECT_EQ(b.Pixel(2, 1), Color32(1, 2, 3, 4));
@@ -159,10 +159,10 @@ class LoadSizeTest : public ImageFileTest, public ::testing::WithParamInterface<
 
 TEST_P(LoadSizeTest, AcceptsSixteenToTwelveEightyPerSide) {
   const SizeCase c = GetParam();
-  const TBitmap32 picture = BlockPicture(c.W, c.H);
+  const Bitmap32 picture = BlockPicture(c.W, c.H);
   ASSERT_TRUE(SaveImageFile(picture, Path("p.png"), 0));
 
-  TBitmap32 target = Untouched();
+  Bitmap32 target = Untouched();
   target.DrawMode = dmBlend;
   EXPECT_EQ(LoadImageFile(target, Path("p.png"), 0), c.Accepted);
   if (c.Accepted) {
@@ -193,11 +193,11 @@ class LoadDisguisedTest : public ImageFileTest, public ::testing::WithParamInter
 
 TEST_P(LoadDisguisedTest, ContentsDecideTheFormat) {
   const DisguiseCase c = GetParam();
-  const TBitmap32 picture = BlockPicture(48, 32);
+  const Bitmap32 picture = BlockPicture(48, 32);
   ASSERT_TRUE(SaveImageFile(picture, Path(std::string("real.") + c.WrittenAs), 0));
   fs::rename(Path(std::string("real.") + c.WrittenAs), Path(c.NamedAs));
 
-  TBitmap32 target;
+  Bitmap32 target;
   ASSERT_TRUE(LoadImageFile(target, Path(c.NamedAs), 0));
   ASSERT_EQ(target.Width(), 48);
   EXPECT_EQ(MaxChannelDifference(target, picture), 0);
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Names, LoadDisguisedTest,
 
 TEST_F(ImageFileTest, TransparentPixelsBecomeOpaque) {
   Write("clear.tga", TransparentTga(16, 20));
-  TBitmap32 target;
+  Bitmap32 target;
   ASSERT_TRUE(LoadImageFile(target, Path("clear.tga"), 0));
   ASSERT_EQ(target.Width(), 16);
   ASSERT_EQ(target.Height(), 20);
@@ -233,13 +233,13 @@ class LoadHostileTest : public ImageFileTest, public ::testing::WithParamInterfa
 
 TEST_P(LoadHostileTest, FailsCleanly) {
   const HostileCase c = GetParam();
-  const TBitmap32 picture = BlockPicture(64, 64);
+  const Bitmap32 picture = BlockPicture(64, 64);
   ASSERT_TRUE(SaveImageFile(picture, Path("ok.png"), 0));
   ASSERT_TRUE(SaveImageFile(picture, Path("ok.jpg"), 90));
   ASSERT_TRUE(SaveImageFile(picture, Path("ok.gif"), kSaveQuantize));
   Write(c.Name, c.Make(Read("ok.png"), Read("ok.jpg"), Read("ok.gif")));
 
-  TBitmap32 target = Untouched();
+  Bitmap32 target = Untouched();
   EXPECT_FALSE(LoadImageFile(target, Path(c.Name), 0));
   ExpectUntouched(target);
 }
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST_F(ImageFileTest, MissingFileAndFolderFail) {
-  TBitmap32 target = Untouched();
+  Bitmap32 target = Untouched();
   EXPECT_FALSE(LoadImageFile(target, Path("absent.png"), 0));
   fs::create_directories(Path("folder.png"));
   EXPECT_FALSE(LoadImageFile(target, Path("folder.png"), 0));
@@ -290,7 +290,7 @@ class ExportTest : public ImageFileTest, public ::testing::WithParamInterface<Ex
 
 TEST_P(ExportTest, WritesTheFormatOfTheExtensionAndReadsBack) {
   const ExportCase c = GetParam();
-  TBitmap32 picture = BlockPicture(80, 48);
+  Bitmap32 picture = BlockPicture(80, 48);
   // Alpha never reaches the file.
   picture.Pixel(0, 0) = SetAlpha(picture.Pixel(0, 0), 0);
   const std::string name = std::string("out.") + c.Ext;
@@ -301,7 +301,7 @@ TEST_P(ExportTest, WritesTheFormatOfTheExtensionAndReadsBack) {
   ASSERT_GE(bytes.size(), magic.size());
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(magic.size())), magic);
 
-  TBitmap32 back;
+  Bitmap32 back;
   ASSERT_TRUE(LoadImageFile(back, Path(name), 0));
   ASSERT_EQ(back.Width(), 80);
   ASSERT_EQ(back.Height(), 48);
@@ -333,12 +333,12 @@ class PngWidthTest : public ImageFileTest, public ::testing::WithParamInterface<
 
 TEST_P(PngWidthTest, ReadsBackExactly) {
   const int32_t w = GetParam(), h = 21;
-  const TBitmap32 many = ManyColours();
-  TBitmap32 picture(w, h);
+  const Bitmap32 many = ManyColours();
+  Bitmap32 picture(w, h);
   for (int32_t y = 0; y < h; ++y)
     for (int32_t x = 0; x < w; ++x) picture.Pixel(x, y) = SetAlpha(many.Pixel(x % 64, (y * 3 + x / 64) % 64), 0);
   ASSERT_TRUE(SaveImageFile(picture, Path("rows.png"), 0));
-  TBitmap32 back;
+  Bitmap32 back;
   ASSERT_TRUE(LoadImageFile(back, Path("rows.png"), 0));
   ASSERT_EQ(back.Width(), w);
   ASSERT_EQ(back.Height(), h);
@@ -355,14 +355,14 @@ class GifColoursTest : public ImageFileTest, public ::testing::WithParamInterfac
 
 TEST_P(GifColoursTest, AtMost256Colours) {
   const int32_t side = GetParam();
-  TBitmap32 picture(side, side);
-  const TBitmap32 many = ManyColours();
+  Bitmap32 picture(side, side);
+  const Bitmap32 many = ManyColours();
   for (int32_t y = 0; y < side; ++y)
     for (int32_t x = 0; x < side; ++x) picture.Pixel(x, y) = many.Pixel(x % 64, y % 64);
   ASSERT_GT(DistinctColours(picture), side >= 64 ? 256u : 200u);
 
   ASSERT_TRUE(SaveImageFile(picture, Path("many.gif"), kSaveQuantize));
-  TBitmap32 back;
+  Bitmap32 back;
   ASSERT_TRUE(LoadImageFile(back, Path("many.gif"), 0));
   EXPECT_LE(DistinctColours(back), 256u);
   // Still a likeness of the picture, not a blank.
@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportRefusedTest,
                          [](const auto& info) { return std::string(info.param.Label); });
 
 TEST_F(ImageFileTest, EmptySourceIsNotWritten) {
-  EXPECT_FALSE(SaveImageFile(TBitmap32(), Path("empty.png"), 0));
+  EXPECT_FALSE(SaveImageFile(Bitmap32(), Path("empty.png"), 0));
   EXPECT_FALSE(fs::exists(Path("empty.png")));
 }
 

@@ -16,21 +16,22 @@
 namespace plumavo {
 namespace {
 
-TBitmap32 Noise(int32_t w, int32_t h, uint32_t seed) {
-  TBitmap32 b(w, h);
+Bitmap32 Noise(int32_t w, int32_t h, uint32_t seed) {
+  Bitmap32 b(w, h);
   for (int32_t i = 0; i < w * h; ++i) b.Bits()[i] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
   return b;
 }
 
 // A smooth picture, which JPEG keeps close.
-TBitmap32 Smooth(int32_t w, int32_t h) {
-  TBitmap32 b(w, h);
+Bitmap32 Smooth(int32_t w, int32_t h) {
+  Bitmap32 b(w, h);
   for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) b.Pixel(x, y) = Color32(uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 255 / (w + h)), 77);
+    for (int32_t x = 0; x < w; ++x)
+      b.Pixel(x, y) = Color32(uint8_t(x * 255 / w), uint8_t(y * 255 / h), uint8_t((x + y) * 255 / (w + h)), 77);
   return b;
 }
 
-int LargestChannelDifference(const TBitmap32& a, const TBitmap32& b) {
+int LargestChannelDifference(const Bitmap32& a, const Bitmap32& b) {
   int worst = 0;
   for (int32_t y = 0; y < a.Height(); ++y)
     for (int32_t x = 0; x < a.Width(); ++x)
@@ -49,7 +50,7 @@ class ImageStreamTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   // Writes `picture` in bands of `bandRows`.
-  static bool Write(const std::string& path, StreamFormat format, const TBitmap32& picture, int32_t bandRows,
+  static bool Write(const std::string& path, StreamFormat format, const Bitmap32& picture, int32_t bandRows,
                     const StreamOptions& options = {}) {
     std::string why;
     auto writer = OpenImageStream(path, format, picture.Width(), picture.Height(), options, why);
@@ -77,12 +78,12 @@ class StreamFormatTest : public ImageStreamTest, public ::testing::WithParamInte
 
 TEST_P(StreamFormatTest, BandsReadBackAsThePicture) {
   const FormatRow& row = GetParam();
-  const TBitmap32 picture = row.format == StreamFormat::Jpeg ? Smooth(300, 77) : Noise(300, 77, 5);
+  const Bitmap32 picture = row.format == StreamFormat::Jpeg ? Smooth(300, 77) : Noise(300, 77, 5);
   for (const int32_t bandRows : {77, 10, 1}) {
     SCOPED_TRACE(testing::Message() << bandRows << "-row bands");
     const std::string path = Path(std::string("picture.") + StreamExtension(row.format));
     ASSERT_TRUE(Write(path, row.format, picture, bandRows));
-    TBitmap32 back;
+    Bitmap32 back;
     ASSERT_TRUE(LoadImageFile(back, path, 0));
     ASSERT_EQ(back.Width(), 300);
     ASSERT_EQ(back.Height(), 77);
@@ -118,7 +119,7 @@ TEST_F(ImageStreamTest, AnUnfinishedOrFailedWriterLeavesTheOldFile) {
     std::string why;
     auto writer = OpenImageStream(path, StreamFormat::Png, 50, 50, {}, why);
     ASSERT_TRUE(writer);
-    const TBitmap32 half = Noise(50, 25, 1);
+    const Bitmap32 half = Noise(50, 25, 1);
     ASSERT_TRUE(writer->WriteRows(half.Bits(), 50, 25));
     // Cancelled here: the writer goes without Finish.
   }
@@ -128,7 +129,7 @@ TEST_F(ImageStreamTest, AnUnfinishedOrFailedWriterLeavesTheOldFile) {
   std::string why;
   auto short_ = OpenImageStream(path, StreamFormat::Tiff, 50, 50, {}, why);
   ASSERT_TRUE(short_);
-  const TBitmap32 rows = Noise(50, 10, 2);
+  const Bitmap32 rows = Noise(50, 10, 2);
   ASSERT_TRUE(short_->WriteRows(rows.Bits(), 50, 10));
   short_.reset();
   EXPECT_EQ(test::FileBytes(path), "yesterday");
@@ -163,7 +164,7 @@ TEST_P(FullDiskStreamTest, FailsAndKeepsTheOldFile) {
   const test::FullDiskRun run = test::WithFullDisk(
       dir, [&](const std::string& d) { std::ofstream(d + "/" + name, std::ios::binary) << old; },
       [&](const std::string& d) -> std::string {
-        const TBitmap32 noise = Noise(512, 512, 7);
+        const Bitmap32 noise = Noise(512, 512, 7);
         std::string why;
         auto writer = OpenImageStream(d + "/" + name, row.format, 512, 512, {}, why);
         bool ok = writer != nullptr;

@@ -16,19 +16,19 @@ const char* const kTextureNames[] = {"Cement 1", "Cement 2",  "Ground 1",  "Grou
                                      "Sand 2",   "Seaweed 1", "Seaweed 2", "Stone 1",  "Stone 2",  "Water",
                                      "Wood 1",   "Wood 2",    "Wood 3"};
 
-int Difference(TColor32 a, TColor32 b) {
+int Difference(ArgbColor a, ArgbColor b) {
   return std::abs(RedComponent(a) - RedComponent(b)) + std::abs(GreenComponent(a) - GreenComponent(b)) +
          std::abs(BlueComponent(a) - BlueComponent(b));
 }
 
 // Mean difference between column x and column x + 1 (wrapping).
-double ColumnStep(const TBitmap32& b, int32_t x) {
+double ColumnStep(const Bitmap32& b, int32_t x) {
   double sum = 0;
   for (int32_t y = 0; y < b.Height(); ++y) sum += Difference(b.Pixel(x, y), b.Pixel((x + 1) % b.Width(), y));
   return sum / b.Height();
 }
 
-double RowStep(const TBitmap32& b, int32_t y) {
+double RowStep(const Bitmap32& b, int32_t y) {
   double sum = 0;
   for (int32_t x = 0; x < b.Width(); ++x) sum += Difference(b.Pixel(x, y), b.Pixel(x, (y + 1) % b.Height()));
   return sum / b.Width();
@@ -36,14 +36,14 @@ double RowStep(const TBitmap32& b, int32_t y) {
 
 // Means of 4 x 4 blocks: removes the pixel grain, which would otherwise hide
 // a seam among the many small steps inside the picture.
-TBitmap32 Reduced(const TBitmap32& b) {
-  TBitmap32 out(b.Width() / 4, b.Height() / 4);
+Bitmap32 Reduced(const Bitmap32& b) {
+  Bitmap32 out(b.Width() / 4, b.Height() / 4);
   for (int32_t y = 0; y < out.Height(); ++y)
     for (int32_t x = 0; x < out.Width(); ++x) {
       int r = 0, g = 0, bl = 0;
       for (int32_t j = 0; j < 4; ++j)
         for (int32_t i = 0; i < 4; ++i) {
-          const TColor32 p = b.Pixel(x * 4 + i, y * 4 + j);
+          const ArgbColor p = b.Pixel(x * 4 + i, y * 4 + j);
           r += RedComponent(p);
           g += GreenComponent(p);
           bl += BlueComponent(p);
@@ -57,11 +57,11 @@ class TextureFileTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(TextureFileTest, LoadsAndTilesWithoutSeams) {
   const std::string path = std::string(PLUMAVO_SOURCE_DIR) + "/resources/Textures/" + GetParam() + ".jpg";
-  TBitmap32 file;
+  Bitmap32 file;
   ASSERT_TRUE(LoadImageFile(file, path, 0)) << path;
   EXPECT_GE(file.Width(), 256);
   EXPECT_GE(file.Height(), 256);
-  const TBitmap32 tex = Reduced(file);
+  const Bitmap32 tex = Reduced(file);
 
   // Where the tile meets its own copy, the step between neighbouring blocks
   // must be no larger than the largest step inside the picture (a picture

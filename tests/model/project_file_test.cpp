@@ -50,7 +50,7 @@ Project Sample(ShapeMode mode, int vertices) {
   Project p;
   ResetProject(p, 300, 200, true, mode);
   for (int i = 0; i < vertices; ++i)
-    AppendVertex(p, 7 * i - 40, 11 * i + 3, {TColor(0x102030 + i), i % 2 == 1, 1 + i % 20, i % 230, i % 28, 255 - i});
+    AppendVertex(p, 7 * i - 40, 11 * i + 3, {BgrColor(0x102030 + i), i % 2 == 1, 1 + i % 20, i % 230, i % 28, 255 - i});
   p.BackColor = 0x445566;
   p.CanvasStyle = 7;
   p.CanvasColor = 0x0000FF;
@@ -434,7 +434,7 @@ TEST(PngBlock, ChunkLongerThanTheDataIsRefusedWithoutAllocatingForIt) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    TBitmap32 out;
+    Bitmap32 out;
     const bool decoded = DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, 16, 1280);
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -447,11 +447,11 @@ TEST(PngBlock, ChunkLongerThanTheDataIsRefusedWithoutAllocatingForIt) {
 }
 
 TEST(PngBlock, PicturesMadeByTheProgramStillDecode) {
-  TBitmap32 picture(40, 30);
+  Bitmap32 picture(40, 30);
   picture.Clear(Color32(10, 200, 30));
   std::vector<uint8_t> png;
   ASSERT_TRUE(EncodePngRgb(picture, png));
-  TBitmap32 out;
+  Bitmap32 out;
   ASSERT_TRUE(DecodePng(png.data(), png.size(), out, 16, 1280));
   EXPECT_EQ(out.Pixel(39, 29), Color32(10, 200, 30));
   // Cut anywhere, the stream is refused.

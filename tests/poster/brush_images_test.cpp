@@ -61,14 +61,14 @@ class BrushImagesTest : public testing::Test {
 
 // The frames reduced by a whole factor, each pixel the mean of its block, with
 // colour weighted by alpha.
-TBitmap32 BoxReduced(const TBitmap32& big, int32_t factor) {
-  TBitmap32 small(big.Width() / factor, big.Height() / factor);
+Bitmap32 BoxReduced(const Bitmap32& big, int32_t factor) {
+  Bitmap32 small(big.Width() / factor, big.Height() / factor);
   for (int32_t y = 0; y < small.Height(); ++y)
     for (int32_t x = 0; x < small.Width(); ++x) {
       double sum[4] = {};
       for (int32_t v = 0; v < factor; ++v)
         for (int32_t u = 0; u < factor; ++u) {
-          const TColor32 c = big.Pixel(x * factor + u, y * factor + v);
+          const ArgbColor c = big.Pixel(x * factor + u, y * factor + v);
           const double a = AlphaComponent(c);
           sum[0] += RedComponent(c) * a, sum[1] += GreenComponent(c) * a, sum[2] += BlueComponent(c) * a, sum[3] += a;
         }
@@ -79,10 +79,10 @@ TBitmap32 BoxReduced(const TBitmap32& big, int32_t factor) {
 }
 
 // The mean difference of colour weighted by coverage, and of alpha.
-double MeanDifference(const TBitmap32& a, const TBitmap32& b) {
+double MeanDifference(const Bitmap32& a, const Bitmap32& b) {
   double sum = 0;
   for (int32_t i = 0; i < a.Width() * a.Height(); ++i) {
-    const TColor32 p = a.Bits()[i], q = b.Bits()[i];
+    const ArgbColor p = a.Bits()[i], q = b.Bits()[i];
     const double w = std::min(AlphaComponent(p), AlphaComponent(q)) / 255.0;
     sum += std::abs(int(AlphaComponent(p)) - int(AlphaComponent(q)));
     for (int shift = 0; shift < 24; shift += 8) sum += w * std::abs(int(p >> shift & 255) - int(q >> shift & 255)) / 3;
@@ -92,7 +92,7 @@ double MeanDifference(const TBitmap32& a, const TBitmap32& b) {
 
 // Neighbouring pixels whose alpha differs by more than a third: an outline
 // drawn at the size, where an enlargement ramps over many pixels.
-int SteepEdges(const TBitmap32& b) {
+int SteepEdges(const Bitmap32& b) {
   int steep = 0;
   for (int32_t y = 0; y < b.Height(); ++y)
     for (int32_t x = 1; x < b.Width(); ++x)
@@ -111,9 +111,9 @@ class DrawnBrushTest : public BrushImagesTest, public testing::WithParamInterfac
 
 TEST_P(DrawnBrushTest, SharpAndReducedAgainTheLibrarysPicture) {
   const BrushRow& row = GetParam();
-  const TBitmap32& own = BrushList()[row.brush + 1];
+  const Bitmap32& own = BrushList()[row.brush + 1];
   const int32_t w = own.Width(), side = 8 * w;
-  const TBitmap32 drawn = EnlargedBrush(row.brush, side);
+  const Bitmap32 drawn = EnlargedBrush(row.brush, side);
   bool kept = false;
   for (const auto& e : fs::recursive_directory_iterator(cache_))
     kept = kept || e.path().filename().string().rfind(std::to_string(row.brush) + "-", 0) == 0;
@@ -121,7 +121,7 @@ TEST_P(DrawnBrushTest, SharpAndReducedAgainTheLibrarysPicture) {
   ASSERT_TRUE(kept) << "the painter did not draw brush " << row.brush;
   ASSERT_EQ(drawn.Width(), side);
   ASSERT_EQ(drawn.Height(), side * (own.Height() / w));
-  const TBitmap32 resampled = ResampledBrush(row.brush, side);
+  const Bitmap32 resampled = ResampledBrush(row.brush, side);
   const int sharp = SteepEdges(drawn), soft = SteepEdges(resampled);
   const double difference = MeanDifference(BoxReduced(drawn, 8), own);
   std::printf("[ measured ] brush %d at %d: steep edges drawn %d, enlarged %d; reduced again, difference %.2f\n",
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Brushes, DrawnBrushTest,
                          [](const testing::TestParamInfo<BrushRow>& info) { return std::string(info.param.name); });
 
 TEST_F(BrushImagesTest, TheCacheServesAgainAndADamagedEntryIsDrawnAgain) {
-  const TBitmap32 first = EnlargedBrush(65, 60);
+  const Bitmap32 first = EnlargedBrush(65, 60);
   ASSERT_EQ(first.Width(), 60);
   fs::path entry;
   for (const auto& e : fs::recursive_directory_iterator(cache_))
@@ -146,12 +146,12 @@ TEST_F(BrushImagesTest, TheCacheServesAgainAndADamagedEntryIsDrawnAgain) {
   {
     // Without the painter, the kept frames still come back as drawn.
     const ScopedEnv noPainter("PLUMAVO_BRUSH_PAINTER", "/nonexistent/plumavo-brushes");
-    const TBitmap32 again = EnlargedBrush(65, 60);
+    const Bitmap32 again = EnlargedBrush(65, 60);
     ASSERT_EQ(again.Height(), first.Height());
     EXPECT_TRUE(std::equal(first.Bits(), first.Bits() + 60 * first.Height(), again.Bits()));
   }
   fs::resize_file(entry, fs::file_size(entry) / 2);
-  const TBitmap32 redrawn = EnlargedBrush(65, 60);
+  const Bitmap32 redrawn = EnlargedBrush(65, 60);
   ASSERT_EQ(redrawn.Height(), first.Height());
   EXPECT_TRUE(std::equal(first.Bits(), first.Bits() + 60 * first.Height(), redrawn.Bits()));
   EXPECT_EQ(fs::file_size(entry), size_t(12 + 60 * 60 * 4)) << "the damaged entry was not replaced";
@@ -159,7 +159,7 @@ TEST_F(BrushImagesTest, TheCacheServesAgainAndADamagedEntryIsDrawnAgain) {
 
 TEST_F(BrushImagesTest, WithoutThePainterBrushesAreEnlarged) {
   const ScopedEnv noPainter("PLUMAVO_BRUSH_PAINTER", "");
-  const TBitmap32 enlarged = EnlargedBrush(121, 100), resampled = ResampledBrush(121, 100);
+  const Bitmap32 enlarged = EnlargedBrush(121, 100), resampled = ResampledBrush(121, 100);
   ASSERT_EQ(enlarged.Height(), 900);
   EXPECT_TRUE(std::equal(enlarged.Bits(), enlarged.Bits() + 100 * 900, resampled.Bits()));
   EXPECT_TRUE(!fs::exists(cache_) || fs::is_empty(cache_)) << "something was drawn";

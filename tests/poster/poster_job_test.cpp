@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 // A scene, its canvas and the 1x picture with what its render used.
 struct Made {
   Project project;
-  TCanvasState canvas;
-  TBitmap32 picture;
+  CanvasState canvas;
+  Bitmap32 picture;
   RenderState state;
 };
 
@@ -35,29 +35,29 @@ void Make(const Project& p, int32_t loops, Made& m) {
   m.project = p;
   ASSERT_TRUE(m.canvas.PrepareForProject(m.project).Ok());
   ASSERT_TRUE(m.canvas.ComposeCanvas(m.project, m.picture));
-  TRenderer r;
+  Renderer r;
   r.Preferences.RenderingLoops = loops;
   r.RenderImage(m.project, {m.canvas.CanvasPicture, m.canvas.CanvasColour}, m.picture);
   m.state = RenderState::Of(r);
 }
 
-TBitmap32 ReadPng(const std::string& path) {
+Bitmap32 ReadPng(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(f)), {});
-  TBitmap32 b;
+  Bitmap32 b;
   EXPECT_TRUE(DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), b, 1, kMaxScaledSide)) << path;
   return b;
 }
 
 // The picture reduced by a whole factor, each pixel the mean of its block.
-TBitmap32 BoxReduced(const TBitmap32& big, int32_t factor) {
-  TBitmap32 small(big.Width() / factor, big.Height() / factor);
+Bitmap32 BoxReduced(const Bitmap32& big, int32_t factor) {
+  Bitmap32 small(big.Width() / factor, big.Height() / factor);
   for (int32_t y = 0; y < small.Height(); ++y)
     for (int32_t x = 0; x < small.Width(); ++x) {
       uint32_t sum[3] = {};
       for (int32_t v = 0; v < factor; ++v)
         for (int32_t u = 0; u < factor; ++u) {
-          const TColor32 c = big.Pixel(x * factor + u, y * factor + v);
+          const ArgbColor c = big.Pixel(x * factor + u, y * factor + v);
           sum[0] += RedComponent(c), sum[1] += GreenComponent(c), sum[2] += BlueComponent(c);
         }
       const uint32_t n = uint32_t(factor * factor);
@@ -67,7 +67,7 @@ TBitmap32 BoxReduced(const TBitmap32& big, int32_t factor) {
   return small;
 }
 
-double MeanAbsoluteDifference(const TBitmap32& a, const TBitmap32& b) {
+double MeanAbsoluteDifference(const Bitmap32& a, const Bitmap32& b) {
   double sum = 0;
   for (int32_t i = 0; i < a.Width() * a.Height(); ++i)
     for (int shift = 0; shift < 24; shift += 8)
@@ -77,8 +77,8 @@ double MeanAbsoluteDifference(const TBitmap32& a, const TBitmap32& b) {
 
 // The structural similarity of the two pictures' brightness, the mean over
 // 8 x 8 windows with the usual constants: 1 for the same picture.
-double StructuralSimilarity(const TBitmap32& a, const TBitmap32& b) {
-  const auto grey = [](TColor32 c) {
+double StructuralSimilarity(const Bitmap32& a, const Bitmap32& b) {
+  const auto grey = [](ArgbColor c) {
     return 0.299 * RedComponent(c) + 0.587 * GreenComponent(c) + 0.114 * BlueComponent(c);
   };
   constexpr double c1 = (0.01 * 255) * (0.01 * 255), c2 = (0.03 * 255) * (0.03 * 255);
@@ -170,13 +170,13 @@ TEST_P(PosterReduction, TheEnlargementReducedIsThePicture) {
   Make(row.project, row.loops, m);
   const int32_t s = row.scale;
   ASSERT_TRUE(Render(m, PictureScale{double(s), 1}, "big.png").Written);
-  const TBitmap32 reduced = BoxReduced(ReadPng(Path("big.png")), s);
+  const Bitmap32 reduced = BoxReduced(ReadPng(Path("big.png")), s);
   const double mad = MeanAbsoluteDifference(reduced, m.picture), ssim = StructuralSimilarity(reduced, m.picture);
   std::printf("[ measured ] %s: mean difference %.2f, similarity %.3f\n", row.name, mad, ssim);
   // Stamps left at their own size with s * s the loops (what detail s
   // does) cover the picture otherwise: the figures must tell the two apart.
   ASSERT_TRUE(Render(m, PictureScale{double(s), s}, "unscaled.png").Written);
-  const TBitmap32 wrong = BoxReduced(ReadPng(Path("unscaled.png")), s);
+  const Bitmap32 wrong = BoxReduced(ReadPng(Path("unscaled.png")), s);
   const double wrongMad = MeanAbsoluteDifference(wrong, m.picture), wrongSsim = StructuralSimilarity(wrong, m.picture);
   std::printf("[ measured ] %s, stamps unscaled: mean difference %.2f, similarity %.3f\n", row.name, wrongMad,
               wrongSsim);
@@ -224,7 +224,7 @@ TEST_F(PosterTest, BandsOfARenderFarmJoinToThePicture) {
   Make(BusyScene(), 6000, m);
   const PictureScale scale{3.0, 1};
   ASSERT_TRUE(Render(m, scale, "whole.png").Written);
-  const TBitmap32 whole = ReadPng(Path("whole.png"));
+  const Bitmap32 whole = ReadPng(Path("whole.png"));
   for (const int32_t bands : {2, 7}) {
     int32_t joined = 0;
     for (int32_t k = 1; k <= bands; ++k) {
@@ -232,7 +232,7 @@ TEST_F(PosterTest, BandsOfARenderFarmJoinToThePicture) {
       r.Band = k;
       r.Bands = bands;
       ASSERT_TRUE(RenderPoster(m.project, m.canvas, m.state, r, EnlargedBrush).Written);
-      const TBitmap32 band = ReadPng(Path("band.png"));
+      const Bitmap32 band = ReadPng(Path("band.png"));
       ASSERT_EQ(band.Width(), whole.Width());
       for (int32_t y = 0; y < band.Height(); ++y, ++joined)
         ASSERT_TRUE(std::equal(band.ScanLine(y), band.ScanLine(y) + band.Width(), whole.ScanLine(joined)))

@@ -53,11 +53,11 @@ namespace fs = std::filesystem;
 // its pixels must not be made while the longer band's are still held.
 TEST(PosterMemory, APosterAllocatesNoMoreThanItsEstimate) {
   Project p = scenes::Triangles(20, 400, 290, 4, scenes::Brush(0x2060C0, 2, scenes::kScreen, 255));
-  TCanvasState canvas;
+  CanvasState canvas;
   ASSERT_TRUE(canvas.PrepareForProject(p).Ok());
-  TBitmap32 layer;
+  Bitmap32 layer;
   ASSERT_TRUE(canvas.ComposeCanvas(p, layer));
-  TRenderer renderer;
+  Renderer renderer;
   renderer.Preferences.RenderingLoops = 5000;
   renderer.RenderImage(p, {canvas.CanvasPicture, canvas.CanvasColour}, layer);
   const fs::path out = fs::temp_directory_path() / ("plumavo-memory-" + std::to_string(::getpid()) + ".png");

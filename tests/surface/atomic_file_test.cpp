@@ -48,8 +48,8 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsAndNewOnesFollowTheUmask) 
   std::ofstream(Path("old.txt")) << "old";
   ::chmod(Path("old.txt").c_str(), 0640);
   const mode_t saved = ::umask(027);
-  EXPECT_EQ(WriteFileAtomically(Path("old.txt"), "new", 3), TWriteResult::Written);
-  EXPECT_EQ(WriteFileAtomically(Path("fresh.txt"), "fresh", 5), TWriteResult::Written);
+  EXPECT_EQ(WriteFileAtomically(Path("old.txt"), "new", 3), WriteResult::Written);
+  EXPECT_EQ(WriteFileAtomically(Path("fresh.txt"), "fresh", 5), WriteResult::Written);
   ::umask(saved);
   EXPECT_EQ(Read(Path("old.txt")), "new");
   EXPECT_EQ(Mode(Path("old.txt")), mode_t(0640));
@@ -60,19 +60,19 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissionsAndNewOnesFollowTheUmask) 
 TEST_F(AtomicFileTest, WritingThroughALinkReplacesItsTargetAndKeepsTheLink) {
   std::ofstream(Path("real.plv")) << "old";
   fs::create_symlink(Path("real.plv"), Path("link.plv"));
-  EXPECT_EQ(WriteFileAtomically(Path("link.plv"), "new", 3), TWriteResult::Written);
+  EXPECT_EQ(WriteFileAtomically(Path("link.plv"), "new", 3), WriteResult::Written);
   EXPECT_TRUE(fs::is_symlink(Path("link.plv")));
   EXPECT_EQ(Read(Path("real.plv")), "new");
 }
 
 TEST_F(AtomicFileTest, MissingFolderIsReportedAndLeavesNothing) {
-  EXPECT_EQ(WriteFileAtomically(Path("no/such/folder/file.txt"), "x", 1), TWriteResult::CannotCreate);
+  EXPECT_EQ(WriteFileAtomically(Path("no/such/folder/file.txt"), "x", 1), WriteResult::CannotCreate);
   EXPECT_EQ(Entries(), 0u);
 }
 
 TEST_F(AtomicFileTest, AFolderInTheWayIsReportedAndTheTemporaryFileRemoved) {
   fs::create_directories(Path("taken/inside"));
-  EXPECT_EQ(WriteFileAtomically(Path("taken"), "x", 1), TWriteResult::CannotReplace);
+  EXPECT_EQ(WriteFileAtomically(Path("taken"), "x", 1), WriteResult::CannotReplace);
   EXPECT_EQ(Entries(), 1u);
   EXPECT_TRUE(fs::is_directory(Path("taken/inside")));
 }

@@ -10,14 +10,14 @@ namespace plumavo {
 namespace {
 
 TEST(Color, ConversionsAndAlphaClamp) {
-  EXPECT_EQ(Color32(TColor(0x0000FF)), 0xFFFF0000u);  // pure red
-  EXPECT_EQ(Color32(TColor(0x804020)), 0xFF204080u);
-  EXPECT_EQ(WinColor(0xFF204080u), TColor(0x804020));
+  EXPECT_EQ(Color32(BgrColor(0x0000FF)), 0xFFFF0000u);  // pure red
+  EXPECT_EQ(Color32(BgrColor(0x804020)), 0xFF204080u);
+  EXPECT_EQ(WinColor(0xFF204080u), BgrColor(0x804020));
   EXPECT_EQ(SetAlpha(0x11223344u, 300), 0xFF223344u);
   EXPECT_EQ(SetAlpha(0x11223344u, -5), 0x00223344u);
   EXPECT_EQ(SetAlpha(0x11223344u, 128), 0x80223344u);
   SystemColorTable::Set(5, 0x00123456u);
-  EXPECT_EQ(Color32(TColor(int32_t(0x80000005))), 0xFF123456u);
+  EXPECT_EQ(Color32(BgrColor(int32_t(0x80000005))), 0xFF123456u);
 }
 
 // Reference for one channel of the weighted mix, straight from the formula.
@@ -26,9 +26,9 @@ uint32_t MixChannel(uint32_t f, uint32_t b, uint32_t w) { return (256 * b + w * 
 TEST(Color, WeightedMixMatchesChannelFormula) {
   std::mt19937 rng(7);
   for (int i = 0; i < 20000; ++i) {
-    const TColor32 f = rng(), b = rng();
+    const ArgbColor f = rng(), b = rng();
     const uint32_t w = rng() % 256;
-    const TColor32 got = BlendPixelWeighted(f, b, w);
+    const ArgbColor got = BlendPixelWeighted(f, b, w);
     for (int shift = 0; shift < 32; shift += 8)
       ASSERT_EQ((got >> shift) & 255, MixChannel((f >> shift) & 255, (b >> shift) & 255, w)) << i << " " << shift;
   }
@@ -36,17 +36,17 @@ TEST(Color, WeightedMixMatchesChannelFormula) {
 
 struct BlendRow {
   const char* Name;
-  TColor32 source;
+  ArgbColor source;
   uint8_t master;
-  TColor32 dest;
-  TColor32 expected;
+  ArgbColor dest;
+  ArgbColor expected;
 };
 
 class DrawBlend : public testing::TestWithParam<BlendRow> {};
 
 TEST_P(DrawBlend, OnePixel) {
   const BlendRow& r = GetParam();
-  TBitmap32 src(1, 1), dst(1, 1);
+  Bitmap32 src(1, 1), dst(1, 1);
   src.Clear(r.source);
   src.DrawMode = dmBlend;
   src.MasterAlpha = r.master;
@@ -69,12 +69,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, DrawBlend,
                          [](const testing::TestParamInfo<BlendRow>& info) { return std::string(info.param.Name); });
 
 TEST(Draw, OpaqueCopiesAndClipsAtEveryEdge) {
-  TBitmap32 src(3, 3);
+  Bitmap32 src(3, 3);
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) src.Pixel(x, y) = TColor32(0xFF000000u | uint32_t(y * 3 + x + 1));
+    for (int x = 0; x < 3; ++x) src.Pixel(x, y) = ArgbColor(0xFF000000u | uint32_t(y * 3 + x + 1));
   for (int dy = -3; dy <= 5; ++dy) {
     for (int dx = -3; dx <= 5; ++dx) {
-      TBitmap32 dst(5, 4);
+      Bitmap32 dst(5, 4);
       dst.Clear(0);
       dst.Draw(dx, dy, src);
       for (int y = 0; y < 4; ++y)
@@ -87,22 +87,22 @@ TEST(Draw, OpaqueCopiesAndClipsAtEveryEdge) {
 }
 
 TEST(Draw, SourceRectSelectsAFrame) {
-  TBitmap32 strip(2, 6);  // three 2x2 frames
+  Bitmap32 strip(2, 6);  // three 2x2 frames
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 2; ++x) strip.Pixel(x, y) = 0xFF000000u | uint32_t(y / 2 + 1);
-  TBitmap32 dst(4, 4);
+  Bitmap32 dst(4, 4);
   dst.Clear(0);
-  dst.Draw(1, 1, TRect{0, 4, 2, 6}, strip);
+  dst.Draw(1, 1, IntRect{0, 4, 2, 6}, strip);
   EXPECT_EQ(dst.Pixel(1, 1), 0xFF000003u);
   EXPECT_EQ(dst.Pixel(2, 2), 0xFF000003u);
   EXPECT_EQ(dst.Pixel(3, 3), 0u);
   EXPECT_EQ(dst.Pixel(0, 0), 0u);
 }
 
-void AddOne(TColor32 f, TColor32& b, TColor32 m) { b = b + (f & 0xFF) + (m & 0xFF); }
+void AddOne(ArgbColor f, ArgbColor& b, ArgbColor m) { b = b + (f & 0xFF) + (m & 0xFF); }
 
 TEST(Draw, CustomModeCallsTheCombineFunctionPerPixel) {
-  TBitmap32 src(2, 1), dst(2, 1);
+  Bitmap32 src(2, 1), dst(2, 1);
   src.Clear(0x00000001);
   src.DrawMode = dmCustom;
   src.OnPixelCombine = AddOne;
@@ -114,25 +114,25 @@ TEST(Draw, CustomModeCallsTheCombineFunctionPerPixel) {
 }
 
 TEST(Draw, NearestStretchDoublesPixels) {
-  TBitmap32 src(2, 2);
+  Bitmap32 src(2, 2);
   src.Pixel(0, 0) = 0xFF000001;
   src.Pixel(1, 0) = 0xFF000002;
   src.Pixel(0, 1) = 0xFF000003;
   src.Pixel(1, 1) = 0xFF000004;
-  TBitmap32 dst(4, 4);
-  dst.Draw(TRect{0, 0, 4, 4}, src.BoundsRect(), src);
-  const TColor32 expected[4][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}};
+  Bitmap32 dst(4, 4);
+  dst.Draw(IntRect{0, 0, 4, 4}, src.BoundsRect(), src);
+  const ArgbColor expected[4][4] = {{1, 1, 2, 2}, {1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 4, 4}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.Pixel(x, y), 0xFF000000u | expected[y][x]) << x << "," << y;
 }
 
 TEST(Draw, LinearStretchInterpolatesAndKeepsEnds) {
-  TBitmap32 src(2, 1);
+  Bitmap32 src(2, 1);
   src.Pixel(0, 0) = 0xFF000000;
   src.Pixel(1, 0) = 0xFFFFFFFF;
   src.StretchFilter = sfLinear;
-  TBitmap32 dst(8, 1);
-  dst.Draw(TRect{0, 0, 8, 1}, src.BoundsRect(), src);
+  Bitmap32 dst(8, 1);
+  dst.Draw(IntRect{0, 0, 8, 1}, src.BoundsRect(), src);
   EXPECT_EQ(dst.Pixel(0, 0), 0xFF000000u);
   EXPECT_EQ(dst.Pixel(7, 0), 0xFFFFFFFFu);
   for (int x = 1; x < 8; ++x) EXPECT_GE(dst.Pixel(x, 0) & 0xFF, dst.Pixel(x - 1, 0) & 0xFF);
@@ -140,7 +140,7 @@ TEST(Draw, LinearStretchInterpolatesAndKeepsEnds) {
 }
 
 TEST(PutPixel, OnlyInsideTheBitmap) {
-  TBitmap32 b(2, 2);
+  Bitmap32 b(2, 2);
   b.Clear(0);
   b.PutPixel(-1, 0, 0xFFFFFFFF);
   b.PutPixel(0, 2, 0xFFFFFFFF);
@@ -159,17 +159,17 @@ TEST(SplatPixel, GammaTableEnds) {
 }
 
 TEST(SplatPixel, WholePixelPositionWeightsOnePixel) {
-  TBitmap32 b(4, 4);
+  Bitmap32 b(4, 4);
   b.Clear(0xFF000000);
   b.SplatPixel(1.0f, 2.0f, 0xFFFFFFFF);
   // w00 = 255*255*255 div 65536 = 253; the neighbours get G[0] = 0.
-  const TColor32 mixed = BlendPixelWeighted(0xFFFFFFFF, 0xFF000000, 253);
+  const ArgbColor mixed = BlendPixelWeighted(0xFFFFFFFF, 0xFF000000, 253);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(b.Pixel(x, y), (x == 1 && y == 2) ? mixed : 0xFF000000u) << x << "," << y;
 }
 
 TEST(SplatPixel, HalfPixelSpreadsOverFour) {
-  TBitmap32 b(4, 4);
+  Bitmap32 b(4, 4);
   b.Clear(0xFF000000);
   b.SplatPixel(1.5f, 1.5f, 0xFFFFFFFF);  // fx = fy = 128
   const uint8_t* g = SplatGammaTable();
@@ -184,7 +184,7 @@ TEST(SplatPixel, HalfPixelSpreadsOverFour) {
 }
 
 TEST(SplatPixel, ClipsAtEdgesAndIgnoresFarPoints) {
-  TBitmap32 b(4, 4);
+  Bitmap32 b(4, 4);
   b.Clear(0xFF000000);
   b.SplatPixel(-0.5f, -0.5f, 0xFFFFFFFF);  // only (0, 0) is inside
   EXPECT_NE(b.Pixel(0, 0), 0xFF000000u);
@@ -198,14 +198,14 @@ TEST(SplatPixel, ClipsAtEdgesAndIgnoresFarPoints) {
 }
 
 TEST(Bitmap, AssignCopiesPropertiesButNotCombine) {
-  TBitmap32 a(3, 2);
+  Bitmap32 a(3, 2);
   a.Clear(0x80112233);
   a.DrawMode = dmCustom;
   a.MasterAlpha = 77;
   a.CombineMode = cmMerge;
   a.OnPixelCombine = AddOne;
   a.StretchFilter = sfLinear;
-  TBitmap32 b;
+  Bitmap32 b;
   b.Assign(a);
   EXPECT_EQ(b.Width(), 3);
   EXPECT_EQ(b.Height(), 2);
@@ -218,7 +218,7 @@ TEST(Bitmap, AssignCopiesPropertiesButNotCombine) {
 }
 
 TEST(Bitmap, ChangeNotificationsWaitForTheOutermostEndUpdate) {
-  TBitmap32 b(2, 2);
+  Bitmap32 b(2, 2);
   int changes = 0;
   b.OnChange = [&] { ++changes; };
   b.Clear(1);
@@ -255,7 +255,7 @@ TEST(Bitmap, IsOpaqueOnlyWhenEveryAlphaIs255) {
       {"empty bitmap", 0, 0, -1, 0, 255, false},
   };
   for (const Case& c : cases) {
-    TBitmap32 b(c.w, c.h);
+    Bitmap32 b(c.w, c.h);
     b.Clear(0xFF102030u);
     if (c.x >= 0) b.Pixel(c.x, c.y) = (c.alpha << 24) | 0xFFFFFFu;
     EXPECT_EQ(b.IsOpaque(), c.opaque) << c.what;
@@ -263,11 +263,11 @@ TEST(Bitmap, IsOpaqueOnlyWhenEveryAlphaIs255) {
 }
 
 TEST(Bitmap, ResetAlphaAndEmptyOperations) {
-  TBitmap32 b(2, 1);
+  Bitmap32 b(2, 1);
   b.Clear(0x00ABCDEF);
   b.ResetAlpha();
   EXPECT_EQ(b.Pixel(1, 0), 0xFFABCDEFu);
-  TBitmap32 empty;
+  Bitmap32 empty;
   EXPECT_TRUE(empty.Empty());
   empty.Clear(5);
   empty.Draw(0, 0, b);
@@ -282,14 +282,14 @@ TEST(Bitmap, ResetAlphaAndEmptyOperations) {
 struct FillRow {
   const char* Name;
   size_t start, count;
-  TColor32 colour;
+  ArgbColor colour;
 };
 
 class FillPixelsTest : public testing::TestWithParam<FillRow> {};
 
 TEST_P(FillPixelsTest, SetsTheRunAndNothingBeside) {
   const FillRow& r = GetParam();
-  std::vector<TColor32> pixels(r.start + r.count + 3, 0x0BADF00Du);
+  std::vector<ArgbColor> pixels(r.start + r.count + 3, 0x0BADF00Du);
   FillPixels(pixels.data() + r.start, r.count, r.colour);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const bool inRun = i >= r.start && i < r.start + r.count;
@@ -306,11 +306,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, FillPixelsTest,
                          [](const testing::TestParamInfo<FillRow>& i) { return std::string(i.param.Name); });
 
 TEST(Bitmap, RectanglesAreClipped) {
-  TBitmap32 b(4, 3);
+  Bitmap32 b(4, 3);
   b.Clear(0);
   b.FillRect(-5, 1, 2, 10, 7);
   b.FrameRect(2, 0, 4, 3, 9);
-  const TColor32 expected[3][4] = {{0, 0, 9, 9}, {7, 7, 9, 9}, {7, 7, 9, 9}};
+  const ArgbColor expected[3][4] = {{0, 0, 9, 9}, {7, 7, 9, 9}, {7, 7, 9, 9}};
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(b.Pixel(x, y), expected[y][x]) << x << "," << y;
 }

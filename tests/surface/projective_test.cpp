@@ -6,7 +6,7 @@ namespace plumavo {
 namespace {
 
 TEST(Projective, QuadEqualToSourceRectIsIdentity) {
-  TProjectiveTransformation t;
+  ProjectiveTransformation t;
   t.SrcRect = {0, 0, 480, 360};
   t.SetCorners(0, 0, 480, 0, 480, 360, 0, 360);
   t.PrepareTransform();
@@ -20,13 +20,13 @@ TEST(Projective, QuadEqualToSourceRectIsIdentity) {
 }
 
 TEST(Projective, CornersMapOntoTheQuadAndBack) {
-  TProjectiveTransformation t;
+  ProjectiveTransformation t;
   t.SrcRect = {0, 0, 100, 50};
   t.SetCorners(10, 20, 90, 5, 120, 80, 0, 60);  // not a parallelogram
   t.PrepareTransform();
   const float src[4][2] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
   const float dst[4][2] = {{10, 20}, {90, 5}, {120, 80}, {0, 60}};
-  TProjectiveTransformation inv = t;
+  ProjectiveTransformation inv = t;
   inv.Invert();
   for (int i = 0; i < 4; ++i) {
     float ox, oy;
@@ -40,7 +40,7 @@ TEST(Projective, CornersMapOntoTheQuadAndBack) {
 }
 
 TEST(Projective, ParallelogramIsAffine) {
-  TProjectiveTransformation t;
+  ProjectiveTransformation t;
   t.SrcRect = {0, 0, 10, 10};
   t.SetCorners(0, 0, 20, 0, 30, 10, 10, 10);
   t.PrepareTransform();
@@ -53,7 +53,7 @@ TEST(Projective, ParallelogramIsAffine) {
 }
 
 TEST(Projective, NearlySingularInvertsToIdentityAndZeroDivisorLeavesOutputs) {
-  TProjectiveTransformation t;
+  ProjectiveTransformation t;
   t.SrcRect = {0, 0, 10, 10};
   t.SetCorners(0, 0, 0, 0, 0, 0, 0, 0);  // everything collapses to one point
   t.PrepareTransform();
@@ -63,11 +63,11 @@ TEST(Projective, NearlySingularInvertsToIdentityAndZeroDivisorLeavesOutputs) {
   EXPECT_EQ(ox, 7.0f);
   EXPECT_EQ(oy, 8.0f);
 
-  TFloatMatrix zero;
+  FloatMatrix zero;
   zero.m[2][2] = 0;
   ox = 3;
   oy = 4;
-  EXPECT_FALSE(TProjectiveTransformation::TransformPoint(zero, 0, 0, ox, oy));
+  EXPECT_FALSE(ProjectiveTransformation::TransformPoint(zero, 0, 0, ox, oy));
   EXPECT_EQ(ox, 3.0f);
   EXPECT_EQ(oy, 4.0f);
 }

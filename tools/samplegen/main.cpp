@@ -17,7 +17,7 @@ namespace {
 
 using namespace plumavo;
 
-ShapeSettings Brush(TColor color, int32_t brush, int32_t mode = 0, int32_t opacity = 255, bool diffusing = false,
+ShapeSettings Brush(BgrColor color, int32_t brush, int32_t mode = 0, int32_t opacity = 255, bool diffusing = false,
                     int32_t len = 1) {
   ShapeSettings s;
   s.Color = color;
@@ -34,7 +34,7 @@ struct Shape {
   ShapeSettings settings;
 };
 
-Project Build(ShapeMode mode, int32_t w, int32_t h, TColor canvas, const std::vector<Shape>& shapes) {
+Project Build(ShapeMode mode, int32_t w, int32_t h, BgrColor canvas, const std::vector<Shape>& shapes) {
   Project p;
   ResetProject(p, w, h, true, mode);
   p.CanvasColor = canvas;
@@ -90,7 +90,7 @@ Project Tunnel() {
                 {{{40, 480}, {160, 470}, {170, 600}, {40, 600}}, Brush(0, 156, 12, 200)}});  // "Sparkle 1"
 }
 
-bool WritePng(const TBitmap32& image, const std::string& path) {
+bool WritePng(const Bitmap32& image, const std::string& path) {
   std::vector<uint8_t> bytes;
   if (!EncodePngRgb(image, bytes)) return false;
   std::ofstream out(path, std::ios::binary);
@@ -128,11 +128,11 @@ int main(int argc, char** argv) {
       continue;
     }
     ResetProject(loaded, loaded.Width, loaded.Height, false, loaded.Mode);
-    TRenderer r;
+    Renderer r;
     if (argc == 4) r.Preferences.RenderingLoops = std::atoi(argv[3]);
-    TBitmap32 canvas(loaded.Width, loaded.Height);
+    Bitmap32 canvas(loaded.Width, loaded.Height);
     canvas.Clear(Color32(loaded.CanvasColor));
-    TBitmap32 layer(loaded.Width, loaded.Height);
+    Bitmap32 layer(loaded.Width, loaded.Height);
     r.RenderImage(loaded, canvas, layer);
     const std::string png = std::string(argv[2]) + "/" + s.name + ".png";
     if (!WritePng(layer, png)) {

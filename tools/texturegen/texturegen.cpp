@@ -21,7 +21,7 @@
 
 namespace {
 
-using plumavo::TBitmap32;
+using plumavo::Bitmap32;
 
 constexpr int N = 512;  // side of every texture
 constexpr float kTau = 6.28318530718f;
@@ -718,8 +718,8 @@ std::vector<Texture> AllTextures() {
   };
 }
 
-TBitmap32 ToBitmap(const Image& img) {
-  TBitmap32 b(N, N);
+Bitmap32 ToBitmap(const Image& img) {
+  Bitmap32 b(N, N);
   for (int y = 0; y < N; ++y)
     for (int x = 0; x < N; ++x) {
       const Rgb& c = img[size_t(y) * N + size_t(x)];
@@ -756,7 +756,7 @@ const char* Glyph(char ch) {
   return nullptr;
 }
 
-void DrawText(TBitmap32& b, int x, int y, const std::string& text, int scale) {
+void DrawText(Bitmap32& b, int x, int y, const std::string& text, int scale) {
   for (char ch : text) {
     if (const char* rows = Glyph(ch))
       for (int r = 0; r < 7; ++r)
@@ -772,10 +772,10 @@ int ContactSheet(const std::string& inDir, const std::string& out) {
   constexpr int kCell = 256, kGap = 10, kLabel = 26, kColumns = 7;
   const auto list = AllTextures();
   const int rows = int((list.size() + kColumns - 1) / kColumns);
-  TBitmap32 sheet(kColumns * (kCell + kGap) + kGap, rows * (kCell + kLabel + kGap) + kGap);
+  Bitmap32 sheet(kColumns * (kCell + kGap) + kGap, rows * (kCell + kLabel + kGap) + kGap);
   sheet.Clear(plumavo::Color32(235, 235, 230));
   for (size_t k = 0; k < list.size(); ++k) {
-    TBitmap32 tex;
+    Bitmap32 tex;
     const std::string path = inDir + "/" + list[k].Name + ".jpg";
     if (!plumavo::LoadImageFile(tex, path, 0)) {
       std::fprintf(stderr, "cannot read %s\n", path.c_str());
@@ -804,9 +804,9 @@ int ContactSheet(const std::string& inDir, const std::string& out) {
 
 int TiledPreviews(const std::string& inDir, const std::string& outDir) {
   for (const Texture& t : AllTextures()) {
-    TBitmap32 tex;
+    Bitmap32 tex;
     if (!plumavo::LoadImageFile(tex, inDir + "/" + t.Name + ".jpg", 0)) return 1;
-    TBitmap32 canvas(1280, 1280);
+    Bitmap32 canvas(1280, 1280);
     for (int y = 0; y < 1280; y += tex.Height())
       for (int x = 0; x < 1280; x += tex.Width()) canvas.Draw(x, y, tex);
     if (!plumavo::SaveImageFile(canvas, outDir + "/" + t.Name + ".png", 0)) return 1;
