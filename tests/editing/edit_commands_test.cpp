@@ -8,6 +8,7 @@
 #include "editing/shape_editor.h"
 #include "surface/invariant.h"
 #include "tests/support/editor_fixture.h"
+#include "tests/support/recovering_invariants.h"
 
 namespace plumavo {
 namespace {
@@ -448,9 +449,7 @@ TEST(Robustness, ABrokenShapeCountIsLoggedAndLeftAlone) {
   f.AddShapesApart(2);
   f.p.VertexCount = 12;  // only two shapes, six corners, are kept
   f.p.SetSelected(3);
-  const char* old = std::getenv("PLUMAVO_INVARIANTS");
-  const std::string kept = old != nullptr ? old : "";
-  ::setenv("PLUMAVO_INVARIANTS", "recover", 1);
+  const test::RecoveringInvariants recovering;
   const int broken = BrokenInvariantCount();
   f.Move(20, 20);
   EXPECT_EQ(f.ed.Hover(), HoverAction::Draw);
@@ -464,10 +463,6 @@ TEST(Robustness, ABrokenShapeCountIsLoggedAndLeftAlone) {
   EXPECT_GT(BrokenInvariantCount(), broken) << "the broken count went unnoticed";
   f.ed.ClearAll();  // the way out
   EXPECT_EQ(f.p.VertexCount, 0);
-  if (old != nullptr)
-    ::setenv("PLUMAVO_INVARIANTS", kept.c_str(), 1);
-  else
-    ::unsetenv("PLUMAVO_INVARIANTS");
 }
 
 // Vertices near the int32 limits (a project file may hold any value): hover,

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "model/png_block.h"
+#include "tests/support/recovering_invariants.h"
 
 namespace plumavo {
 namespace {
@@ -351,6 +352,7 @@ TEST_F(ProjectFile, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(ReadAll(Path("keep.plv")), before);
   }
   // An inconsistent project is refused before anything is written.
+  const test::RecoveringInvariants recovering;
   Project broken = Sample(ShapeMode::Affine, 6);
   broken.VertexCount = 100;
   EXPECT_EQ(SaveProject(broken, Path("keep.plv")), kFileCannotOpen);
