@@ -95,7 +95,7 @@ void AnimationCommands::RecordButtonClick() {
     qualityPercent = videoCompressionDialog->Quality();
     if (w_.files != nullptr) w_.files->Preferences.AnimationQuality = qualityPercent;
   }
-  recorder->Compressor = AviCompressor::acShowDialog;
+  recorder->Compressor = AviCompressor::ShowDialog;
   recorder->ChooseCompressor = [codec]() { return codec; };
   const int32_t quality = qualityPercent * 100;
   bool created = false;

@@ -34,10 +34,12 @@ BackgroundAlignDialog::BackgroundAlignDialog(QWidget* parent) : QDialog(parent) 
   col->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-int BackgroundAlignDialog::ItemIndex() const { return resizeRadio->isChecked() ? plResizeCanvas : plCenter; }
+BackgroundAlignDialog::Placement BackgroundAlignDialog::Chosen() const {
+  return resizeRadio->isChecked() ? Placement::ResizeCanvas : Placement::Center;
+}
 
-void BackgroundAlignDialog::SetItemIndex(int index) {
-  (index == plResizeCanvas ? resizeRadio : centerRadio)->setChecked(true);
+void BackgroundAlignDialog::Choose(Placement placement) {
+  (placement == Placement::ResizeCanvas ? resizeRadio : centerRadio)->setChecked(true);
 }
 
 }  // namespace plumavo

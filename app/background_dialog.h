@@ -13,11 +13,11 @@ namespace plumavo {
 class BackgroundAlignDialog : public QDialog {
   Q_OBJECT
  public:
-  enum Placement { plCenter = 0, plResizeCanvas = 1 };
+  enum class Placement { Center = 0, ResizeCanvas = 1 };
 
   explicit BackgroundAlignDialog(QWidget* parent = nullptr);
-  int ItemIndex() const;
-  void SetItemIndex(int index);
+  Placement Chosen() const;
+  void Choose(Placement placement);
 
   QGroupBox* rgOptions;
   QRadioButton* centerRadio;

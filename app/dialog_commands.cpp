@@ -144,7 +144,7 @@ void DialogCommands::BackImportClick() {
   // A scratch picture of its own: the project's image is replaced only once
   // the placement is confirmed.
   Bitmap32 scratch;
-  scratch.DrawMode = dmOpaque;
+  scratch.DrawMode = DrawingMode::Opaque;
   // Decoded in a child process: a damaged file from anywhere costs this
   // message, never the program and the work in it.
   DecodeStatus decoded = DecodeStatus::NoDecoder;
@@ -161,7 +161,7 @@ void DialogCommands::BackImportClick() {
 
   Project& p = w_.project;
   p.BackgroundImage = std::move(scratch);
-  if (BackgroundAlign().ItemIndex() == BackgroundAlignDialog::plResizeCanvas) {
+  if (BackgroundAlign().Chosen() == BackgroundAlignDialog::Placement::ResizeCanvas) {
     w_.SetProjectSize(p.BackgroundImage.Width(), p.BackgroundImage.Height());
     w_.LayoutView();
     w_.CentreView();
@@ -312,9 +312,9 @@ void DialogCommands::HelpTipsClick() {
 
 void DialogCommands::HelpAboutClick() { w_.Prompts().RunDialog(About()); }
 
-void DialogCommands::HelpContentsClick() { Help().ShowTopic(hcContents); }
-void DialogCommands::HelpTutorialClick() { Help().ShowTopic(hcTutorial); }
-void DialogCommands::HelpSupportClick() { Help().ShowTopic(hcSupport); }
+void DialogCommands::HelpContentsClick() { Help().ShowTopic(HelpTopic::Contents); }
+void DialogCommands::HelpTutorialClick() { Help().ShowTopic(HelpTopic::Tutorial); }
+void DialogCommands::HelpSupportClick() { Help().ShowTopic(HelpTopic::Support); }
 
 QUrl DialogCommands::FeedbackUrl() {
   return QUrl(QString("mailto:") + links::kFeedbackMail + "?subject=Feedback on " + kApplicationTitle);

@@ -15,11 +15,11 @@
 
 namespace plumavo {
 
-QString HelpTopicPage(int context) {
-  switch (context) {
-    case hcContents: return "index.html";
-    case hcTutorial: return "tutorial.html";
-    case hcSupport: return "support.html";
+QString HelpTopicPage(HelpTopic topic) {
+  switch (topic) {
+    case HelpTopic::Contents: return "index.html";
+    case HelpTopic::Tutorial: return "tutorial.html";
+    case HelpTopic::Support: return "support.html";
     default: return {};
   }
 }
@@ -54,8 +54,8 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window), HelpFolde
   col->addWidget(Browser);
 }
 
-bool HelpViewer::ShowTopic(int context) {
-  const QString page = HelpTopicPage(context);
+bool HelpViewer::ShowTopic(HelpTopic topic) {
+  const QString page = HelpTopicPage(topic);
   if (page.isEmpty()) return false;
   const QString path = QDir(HelpFolder).filePath(page);
   if (!QFileInfo::exists(path)) return false;

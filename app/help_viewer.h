@@ -12,10 +12,10 @@
 namespace plumavo {
 
 // Help topics by context number, as the help commands ask for them.
-enum HelpTopic : int { hcContents = 0, hcTutorial = 1001, hcSupport = 1003 };
+enum class HelpTopic : int { Contents = 0, Tutorial = 1001, Support = 1003 };
 // The page of a topic ("index.html", "tutorial.html", "support.html"); empty
 // for an unknown context.
-QString HelpTopicPage(int context);
+QString HelpTopicPage(HelpTopic topic);
 // The page text with the web site, download page and support mail put in.
 QString FillHelpPlaceholders(QString html);
 
@@ -38,7 +38,7 @@ class HelpViewer : public QWidget {
 
   // Shows the window with the topic's page; false (nothing shown) when the
   // page is missing.
-  bool ShowTopic(int context);
+  bool ShowTopic(HelpTopic topic);
   // The page on show, relative to the help folder ("tutorial.html").
   QString CurrentPage() const;
 

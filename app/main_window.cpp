@@ -617,7 +617,7 @@ void MainWindow::FillCanvasStyleList() {
   // The textures' icons come shrunk with the program (tools/iconsgen): the
   // textures themselves are decoded only when one is chosen.
   const QImage& textureIcons = DecodedResourcePictures().TextureIcons;
-  const int textureCount = int(captions.size() - csFirstTexture);
+  const int textureCount = int(captions.size() - kFirstTextureCanvas);
   const bool haveTextureIcons = textureIcons.width() == 16 * textureCount && textureIcons.height() == 16;
   if (!haveTextureIcons)
     std::fprintf(stderr, "plumavo: the texture icons are %dx%d, not %dx16; the list shows grey squares\n",
@@ -626,21 +626,22 @@ void MainWindow::FillCanvasStyleList() {
   placeholder.fill(QColor(160, 160, 160));
   for (size_t i = 0; i < captions.size(); ++i) {
     QImage icon = placeholder;
-    if (i == csGrid)
+    if (i == kGridCanvas)
       icon = WrapCopy(GridTile()).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    else if (i >= csFirstTexture && haveTextureIcons)
-      icon = textureIcons.copy(16 * int(i - csFirstTexture), 0, 16, 16);
+    else if (i >= kFirstTextureCanvas && haveTextureIcons)
+      icon = textureIcons.copy(16 * int(i - kFirstTextureCanvas), 0, 16, 16);
     canvasStyleList->addItem(QPixmap::fromImage(icon), captions[i]);
   }
 }
 
 void MainWindow::UpdateSolidSwatch(BgrColor c) {
-  Safely([&] { canvasStyleList->setItemIcon(csSolid, QPixmap::fromImage(WrapCopy(MakeSolidSwatch(c)))); });
+  Safely([&] { canvasStyleList->setItemIcon(kSolidCanvas, QPixmap::fromImage(WrapCopy(MakeSolidSwatch(c)))); });
 }
 
 void MainWindow::UpdateGradientSwatch() {
   Safely([&] {
-    canvasStyleList->setItemIcon(csGradient, QPixmap::fromImage(WrapCopy(MakeGradientSwatch(canvas.GradientBitmap))));
+    canvasStyleList->setItemIcon(kGradientCanvas,
+                                 QPixmap::fromImage(WrapCopy(MakeGradientSwatch(canvas.GradientBitmap))));
   });
 }
 
@@ -1085,9 +1086,9 @@ void MainWindow::CanvasOpacitySliderChange(int value) {
 void MainWindow::CanvasStyleListChange(int index) {
   if (index < 0) return;
   StyleChoice choice;
-  if (index == csSolid) {
+  if (index == kSolidCanvas) {
     choice.Color = prompts_->ChooseColor(project.CanvasColor);
-  } else if (index == csGradient) {
+  } else if (index == kGradientCanvas) {
     // Made on first use; the window comes up without it.
     if (gradientDialog == nullptr)
       gradientDialog = new GradientDialog([this]() -> Prompter& { return *prompts_; }, this);

@@ -30,7 +30,7 @@ struct Scene {
 
 void BM_StampKernel(benchmark::State& state) {
   Scene s;
-  const StampFunction stamp = StampProcFor(dmCustom, int(state.range(0)));
+  const StampFunction stamp = StampProcFor(DrawingMode::Custom, int(state.range(0)));
   int32_t i = 0;
   for (auto _ : state) {
     stamp(s.layer, (i * 37) % 460 - 10, (i * 53) % 340 - 10, s.brush, s.brush.BoundsRect(), 200);
@@ -42,7 +42,7 @@ void BM_StampKernel(benchmark::State& state) {
 
 void BM_DrawGeneric(benchmark::State& state) {
   Scene s;
-  s.brush.DrawMode = dmCustom;
+  s.brush.DrawMode = DrawingMode::Custom;
   s.brush.MasterAlpha = 200;
   s.brush.OnPixelCombine = BlendModeFunction(int(state.range(0)));
   int32_t i = 0;
@@ -56,7 +56,7 @@ void BM_DrawGeneric(benchmark::State& state) {
 
 void BM_StampBlend(benchmark::State& state) {
   Scene s;
-  const StampFunction stamp = StampProcFor(dmBlend, 0);
+  const StampFunction stamp = StampProcFor(DrawingMode::Blend, 0);
   int32_t i = 0;
   for (auto _ : state) {
     stamp(s.layer, (i * 37) % 460 - 10, (i * 53) % 340 - 10, s.brush, s.brush.BoundsRect(), uint8_t(state.range(0)));

@@ -34,7 +34,7 @@ void Run(benchmark::State& state, scenes::Scene scene, const std::function<void(
   canvasPicture.Clear(colour);
   const CanvasSource canvas(canvasPicture, withColour ? std::optional<ArgbColor>(colour) : std::nullopt);
   Bitmap32 layer(p.Width, p.Height);
-  layer.DrawMode = dmBlend;
+  layer.DrawMode = DrawingMode::Blend;
   r.RenderImage(p, canvas, layer);  // brushes prepared once, as after an edit
   bench::StepTimes times;
   for (auto _ : state) {

@@ -54,7 +54,7 @@ bool DefaultLoadImage(const std::string& path, Bitmap32& out) {
   return DecodeImageFileIsolated(out, path) == DecodeStatus::Ok;
 }
 
-bool IsTextureStyle(uint16_t style) { return style >= csFirstTexture && style < kCanvasStyleCount; }
+bool IsTextureStyle(uint16_t style) { return style >= kFirstTextureCanvas && style < kCanvasStyleCount; }
 
 }  // namespace
 
@@ -99,7 +99,7 @@ void PaintGradientBitmap(const Project& p, Bitmap32& out) {
   g.SetShift(p.GradientShift);
   g.EndUpdate();
   g.CopyPatternTo(&out);
-  out.DrawMode = dmOpaque;
+  out.DrawMode = DrawingMode::Opaque;
 }
 
 Bitmap32 MakeSolidSwatch(BgrColor color) {
@@ -114,16 +114,16 @@ Bitmap32 MakeGradientSwatch(const Bitmap32& gradientBitmap) {
   icon.Clear(Color32(0, 0, 0));
   if (gradientBitmap.Empty()) return icon;
   Bitmap32 src(gradientBitmap);
-  src.DrawMode = dmOpaque;
-  src.StretchFilter = sfLinear;
+  src.DrawMode = DrawingMode::Opaque;
+  src.StretchFilter = ResizeFilter::Linear;
   icon.Draw(icon.BoundsRect(), src.BoundsRect(), src);
   icon.ResetAlpha();
   return icon;
 }
 
 CanvasState::CanvasState() : TextureFolder(DataFolder() + "Textures/"), LoadImage(DefaultLoadImage) {
-  TextureBitmap.DrawMode = dmOpaque;
-  CanvasPicture.DrawMode = dmOpaque;
+  TextureBitmap.DrawMode = DrawingMode::Opaque;
+  CanvasPicture.DrawMode = DrawingMode::Opaque;
 }
 
 std::string CanvasState::TexturePath(uint16_t style) const {
@@ -150,13 +150,13 @@ TextureLoadResult CanvasState::LoadTexture(Project& p, uint16_t style, bool show
     }
     if (ok) {
       TextureBitmap = std::move(loaded);
-      TextureBitmap.DrawMode = dmOpaque;
+      TextureBitmap.DrawMode = DrawingMode::Opaque;
       return r;
     }
     // An existing file that cannot be read is as good as a missing one.
     r.Status = TextureLoadResult::Unreadable;
   }
-  p.CanvasStyle = csSolid;
+  p.CanvasStyle = kSolidCanvas;
   TextureBitmap.SetSize(0, 0);
   if (showMessages) {
     r.Message = "The texture image file:\n" + r.Path +
@@ -168,15 +168,15 @@ TextureLoadResult CanvasState::LoadTexture(Project& p, uint16_t style, bool show
 TextureLoadResult CanvasState::PrepareForProject(Project& p) {
   TextureLoadResult r;
   PaintGradientBitmap(p, GradientBitmap);
-  if (p.CanvasStyle >= kCanvasStyleCount) p.CanvasStyle = csSolid;
-  if (p.CanvasStyle < csGrid) {
+  if (p.CanvasStyle >= kCanvasStyleCount) p.CanvasStyle = kSolidCanvas;
+  if (p.CanvasStyle < kGridCanvas) {
     TextureBitmap.SetSize(0, 0);
-  } else if (p.CanvasStyle == csGrid) {
+  } else if (p.CanvasStyle == kGridCanvas) {
     TextureBitmap = GridTile();
   } else {
     r = LoadTexture(p, p.CanvasStyle, true);
   }
-  TextureBitmap.DrawMode = dmOpaque;
+  TextureBitmap.DrawMode = DrawingMode::Opaque;
   return r;
 }
 
@@ -192,12 +192,12 @@ bool CanvasState::ComposeCanvas(const Project& p, Bitmap32& layer, Bitmap32* vie
   layer.BeginUpdate();
   layer.SetSize(w, h);
 
-  if (p.CanvasStyle == csSolid) {
+  if (p.CanvasStyle == kSolidCanvas) {
     layer.Clear(Color32(p.CanvasColor));
-  } else if (p.CanvasStyle == csGradient) {
+  } else if (p.CanvasStyle == kGradientCanvas) {
     Bitmap32 stretched(GradientBitmap);
-    stretched.DrawMode = dmOpaque;
-    stretched.StretchFilter = sfLinear;
+    stretched.DrawMode = DrawingMode::Opaque;
+    stretched.StretchFilter = ResizeFilter::Linear;
     layer.Draw(layer.BoundsRect(), stretched.BoundsRect(), stretched);
   } else if (!TextureBitmap.Empty()) {
     // Tiles from the top left; the last column and row (even when they lie
@@ -222,8 +222,8 @@ bool CanvasState::ComposeCanvas(const Project& p, Bitmap32& layer, Bitmap32* vie
   // take the old colour for the new picture.
   CanvasColour.reset();
   CanvasPicture.Assign(layer);
-  CanvasPicture.DrawMode = dmOpaque;
-  if (p.CanvasStyle == csSolid && p.BackgroundImage.Empty()) CanvasColour = Color32(p.CanvasColor);
+  CanvasPicture.DrawMode = DrawingMode::Opaque;
+  if (p.CanvasStyle == kSolidCanvas && p.BackgroundImage.Empty()) CanvasColour = Color32(p.CanvasColor);
   return true;
 }
 
@@ -234,12 +234,12 @@ StyleChangeResult CanvasState::ChangeCanvasStyle(Project& p, uint16_t newIndex, 
   if (newIndex >= kCanvasStyleCount) return r;
 
   uint16_t listIndex = newIndex;
-  if (newIndex == csSolid) {
+  if (newIndex == kSolidCanvas) {
     if (!choice.Color) return r;
     p.CanvasColor = *choice.Color;
     r.SolidSwatchChanged = true;
     TextureBitmap.SetSize(0, 0);
-  } else if (newIndex == csGradient) {
+  } else if (newIndex == kGradientCanvas) {
     if (!choice.Gradient) return r;
     const GradientSettings& g = *choice.Gradient;
     p.GradientColorBegin = g.ColorBegin;
@@ -250,12 +250,12 @@ StyleChangeResult CanvasState::ChangeCanvasStyle(Project& p, uint16_t newIndex, 
     PaintGradientBitmap(p, GradientBitmap);
     r.GradientSwatchChanged = true;
     TextureBitmap.SetSize(0, 0);
-  } else if (newIndex == csGrid) {
+  } else if (newIndex == kGridCanvas) {
     TextureBitmap = GridTile();
-    TextureBitmap.DrawMode = dmOpaque;
+    TextureBitmap.DrawMode = DrawingMode::Opaque;
   } else {
     r.Texture = LoadTexture(p, newIndex, true);
-    if (!r.Texture->Ok()) listIndex = csSolid;
+    if (!r.Texture->Ok()) listIndex = kSolidCanvas;
   }
 
   p.CanvasStyle = listIndex;

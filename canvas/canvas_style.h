@@ -17,7 +17,12 @@
 
 namespace plumavo {
 
-enum : uint16_t { csSolid = 0, csGradient = 1, csGrid = 2, csFirstTexture = 3 };
+// A project's CanvasStyle is an index: the first three name the painted
+// canvases, and from kFirstTextureCanvas on it counts the textures.
+inline constexpr uint16_t kSolidCanvas = 0;
+inline constexpr uint16_t kGradientCanvas = 1;
+inline constexpr uint16_t kGridCanvas = 2;
+inline constexpr uint16_t kFirstTextureCanvas = 3;
 
 // Captions of the 24 items of the canvas style list; the index is CanvasStyle.
 const std::array<const char*, 24>& CanvasStyleCaptions();

@@ -33,42 +33,70 @@ void Fill(Bitmap32& bmp, const GradientColors& t, PatternSize size, IndexOf inde
 void PaintStyle(GradientStyle style, Bitmap32& bmp, const GradientColors& t) {
   const PatternSize size = GradientPatternSize(style);
   switch (style) {
-    case gsRadialC: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + C(x)); }); break;
-    case gsRadialT: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + C(x)); }); break;
-    case gsRadialB: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + C(x)); }); break;
-    case gsRadialL: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(C(y) + Sq(x)); }); break;
-    case gsRadialR: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(C(y) + Sq(180 - x)); }); break;
-    case gsRadialTL: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + Sq(x)); }); break;
-    case gsRadialTR: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + Sq(180 - x)); }); break;
-    case gsRadialBL: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + Sq(x)); }); break;
-    case gsRadialBR: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + Sq(180 - x)); }); break;
-    case gsLinearH: Fill(bmp, t, size, [](int32_t x, int32_t) { return x; }); break;
-    case gsLinearV: Fill(bmp, t, size, [](int32_t, int32_t y) { return y; }); break;
-    case gsReflectedH: Fill(bmp, t, size, [](int32_t, int32_t y) { return y <= 255 ? 255 - y : y - 256; }); break;
-    case gsReflectedV: Fill(bmp, t, size, [](int32_t x, int32_t) { return x <= 255 ? 255 - x : x - 256; }); break;
-    case gsDiagonalLF: Fill(bmp, t, size, [](int32_t x, int32_t y) { return x + y; }); break;
-    case gsDiagonalLB: Fill(bmp, t, size, [](int32_t x, int32_t y) { return y - x + 127; }); break;
-    case gsDiagonalRF:
+    case GradientStyle::RadialCenter:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + C(x)); });
+      break;
+    case GradientStyle::RadialTop: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + C(x)); }); break;
+    case GradientStyle::RadialBottom:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + C(x)); });
+      break;
+    case GradientStyle::RadialLeft: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(C(y) + Sq(x)); }); break;
+    case GradientStyle::RadialRight:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(C(y) + Sq(180 - x)); });
+      break;
+    case GradientStyle::RadialTopLeft: Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + Sq(x)); }); break;
+    case GradientStyle::RadialTopRight:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(y) + Sq(180 - x)); });
+      break;
+    case GradientStyle::RadialBottomLeft:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + Sq(x)); });
+      break;
+    case GradientStyle::RadialBottomRight:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return N(Sq(180 - y) + Sq(180 - x)); });
+      break;
+    case GradientStyle::LinearHorizontal: Fill(bmp, t, size, [](int32_t x, int32_t) { return x; }); break;
+    case GradientStyle::LinearVertical: Fill(bmp, t, size, [](int32_t, int32_t y) { return y; }); break;
+    case GradientStyle::ReflectedHorizontal:
+      Fill(bmp, t, size, [](int32_t, int32_t y) { return y <= 255 ? 255 - y : y - 256; });
+      break;
+    case GradientStyle::ReflectedVertical:
+      Fill(bmp, t, size, [](int32_t x, int32_t) { return x <= 255 ? 255 - x : x - 256; });
+      break;
+    case GradientStyle::DiagonalLeftForward: Fill(bmp, t, size, [](int32_t x, int32_t y) { return x + y; }); break;
+    case GradientStyle::DiagonalLeftBackward:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return y - x + 127; });
+      break;
+    case GradientStyle::DiagonalRightForward:
       Fill(bmp, t, size, [](int32_t x, int32_t y) { return x + y <= 254 ? 255 - (x + y) : x + y - 255; });
       break;
-    case gsDiagonalRB: Fill(bmp, t, size, [](int32_t x, int32_t y) { return x > y ? x - y : y - x; }); break;
-    case gsArrowL: Fill(bmp, t, size, [](int32_t x, int32_t y) { return y <= 127 ? 255 - x - y : y - x; }); break;
-    case gsArrowR: Fill(bmp, t, size, [](int32_t x, int32_t y) { return y <= 127 ? x - y + 127 : x + y - 128; }); break;
-    case gsArrowU: Fill(bmp, t, size, [](int32_t x, int32_t y) { return x <= 127 ? 255 - x - y : x - y; }); break;
-    case gsArrowD: Fill(bmp, t, size, [](int32_t x, int32_t y) { return x <= 127 ? y - x + 127 : x + y - 128; }); break;
-    case gsDiamond:
+    case GradientStyle::DiagonalRightBackward:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return x > y ? x - y : y - x; });
+      break;
+    case GradientStyle::ArrowLeft:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return y <= 127 ? 255 - x - y : y - x; });
+      break;
+    case GradientStyle::ArrowRight:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return y <= 127 ? x - y + 127 : x + y - 128; });
+      break;
+    case GradientStyle::ArrowUp:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return x <= 127 ? 255 - x - y : x - y; });
+      break;
+    case GradientStyle::ArrowDown:
+      Fill(bmp, t, size, [](int32_t x, int32_t y) { return x <= 127 ? y - x + 127 : x + y - 128; });
+      break;
+    case GradientStyle::Diamond:
       Fill(bmp, t, size, [](int32_t x, int32_t y) {
         if (y <= 127) return x <= 127 ? 255 - x - y : x - y;
         return x <= 127 ? y - x : x + y - 255;
       });
       break;
-    case gsButterfly:
+    case GradientStyle::Butterfly:
       Fill(bmp, t, size, [](int32_t x, int32_t y) {
         if (y <= 127) return x <= 127 ? x - y + 128 : 383 - x - y;
         return x <= 127 ? x + y - 128 : y - x + 128;
       });
       break;
-    case gsCustom: break;
+    case GradientStyle::Custom: break;
   }
 }
 
@@ -144,30 +172,30 @@ GradientColors BuildGradientColors(ArgbColor colorA, ArgbColor colorB, int shift
 
 PatternSize GradientPatternSize(GradientStyle style) {
   switch (style) {
-    case gsRadialC: return {362, 362};
-    case gsRadialT:
-    case gsRadialB: return {362, 181};
-    case gsRadialL:
-    case gsRadialR: return {181, 362};
-    case gsRadialTL:
-    case gsRadialTR:
-    case gsRadialBL:
-    case gsRadialBR: return {181, 181};
-    case gsLinearH: return {256, 1};
-    case gsLinearV: return {1, 256};
-    case gsReflectedH: return {1, 512};
-    case gsReflectedV: return {512, 1};
-    case gsDiagonalLF:
-    case gsDiagonalLB: return {128, 129};
-    case gsDiagonalRF:
-    case gsDiagonalRB: return {256, 256};
-    case gsArrowL:
-    case gsArrowR: return {129, 256};
-    case gsArrowU:
-    case gsArrowD: return {256, 129};
-    case gsDiamond:
-    case gsButterfly: return {256, 256};
-    case gsCustom: break;
+    case GradientStyle::RadialCenter: return {362, 362};
+    case GradientStyle::RadialTop:
+    case GradientStyle::RadialBottom: return {362, 181};
+    case GradientStyle::RadialLeft:
+    case GradientStyle::RadialRight: return {181, 362};
+    case GradientStyle::RadialTopLeft:
+    case GradientStyle::RadialTopRight:
+    case GradientStyle::RadialBottomLeft:
+    case GradientStyle::RadialBottomRight: return {181, 181};
+    case GradientStyle::LinearHorizontal: return {256, 1};
+    case GradientStyle::LinearVertical: return {1, 256};
+    case GradientStyle::ReflectedHorizontal: return {1, 512};
+    case GradientStyle::ReflectedVertical: return {512, 1};
+    case GradientStyle::DiagonalLeftForward:
+    case GradientStyle::DiagonalLeftBackward: return {128, 129};
+    case GradientStyle::DiagonalRightForward:
+    case GradientStyle::DiagonalRightBackward: return {256, 256};
+    case GradientStyle::ArrowLeft:
+    case GradientStyle::ArrowRight: return {129, 256};
+    case GradientStyle::ArrowUp:
+    case GradientStyle::ArrowDown: return {256, 129};
+    case GradientStyle::Diamond:
+    case GradientStyle::Butterfly: return {256, 256};
+    case GradientStyle::Custom: break;
   }
   return {0, 0};
 }
@@ -260,7 +288,7 @@ void GradientPainter::PaintPattern(ArgbColor a, ArgbColor b) {
     ~PaintingFlag() { flag = false; }
   } guard(painting_);
 
-  if (style_ != gsCustom) {
+  if (style_ != GradientStyle::Custom) {
     PaintStyle(style_, pattern_, colors_);
   } else if (OnCustom) {
     OnCustom(*this, colors_, pattern_);

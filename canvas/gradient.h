@@ -12,31 +12,31 @@
 
 namespace plumavo {
 
-enum GradientStyle : uint8_t {
-  gsCustom,
-  gsRadialC,
-  gsRadialT,
-  gsRadialB,
-  gsRadialL,
-  gsRadialR,
-  gsRadialTL,
-  gsRadialTR,
-  gsRadialBL,
-  gsRadialBR,
-  gsLinearH,
-  gsLinearV,
-  gsReflectedH,
-  gsReflectedV,
-  gsDiagonalLF,
-  gsDiagonalLB,
-  gsDiagonalRF,
-  gsDiagonalRB,
-  gsArrowL,
-  gsArrowR,
-  gsArrowU,
-  gsArrowD,
-  gsDiamond,
-  gsButterfly,
+enum class GradientStyle : uint8_t {
+  Custom,
+  RadialCenter,
+  RadialTop,
+  RadialBottom,
+  RadialLeft,
+  RadialRight,
+  RadialTopLeft,
+  RadialTopRight,
+  RadialBottomLeft,
+  RadialBottomRight,
+  LinearHorizontal,
+  LinearVertical,
+  ReflectedHorizontal,
+  ReflectedVertical,
+  DiagonalLeftForward,
+  DiagonalLeftBackward,
+  DiagonalRightForward,
+  DiagonalRightBackward,
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  ArrowDown,
+  Diamond,
+  Butterfly,
 };
 inline constexpr int kGradientStyleOrdinals = 24;
 
@@ -47,7 +47,7 @@ struct GradientColor {
 using GradientColors = std::array<GradientColor, 256>;
 
 class GradientPainter;
-// Paints the pattern of gsCustom from the colour table.
+// Paints the pattern of GradientStyle::Custom from the colour table.
 using CustomGradientFunction =
     std::function<void(GradientPainter& sender, const GradientColors& colors, Bitmap32& pattern)>;
 
@@ -68,7 +68,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 // ignored), a shift and a rotation (both already within -100..100).
 GradientColors BuildGradientColors(ArgbColor a, ArgbColor b, int shift, int rotation);
 
-// Width and height of the pattern each style paints (0 x 0 for gsCustom).
+// Width and height of the pattern each style paints (0 x 0 for GradientStyle::Custom).
 struct PatternSize {
   int32_t Width = 0, Height = 0;
 };
@@ -137,7 +137,7 @@ class GradientPainter {
 
   BgrColor colorBegin_ = 0xFFFFFF;
   BgrColor colorEnd_ = kClBtnFace;
-  GradientStyle style_ = gsRadialC;
+  GradientStyle style_ = GradientStyle::RadialCenter;
   int rotation_ = 0;
   int shift_ = 0;
   bool reverse_ = false;

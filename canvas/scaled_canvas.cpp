@@ -31,8 +31,8 @@ ScaledCanvas::ScaledCanvas(const Project& p, const CanvasState& canvas, double s
       width_(ScaledLength(p.Width, scale)),
       height_(ScaledLength(p.Height, scale)) {
   const Bitmap32& tile = canvas_.TextureBitmap;
-  const bool textured = p.CanvasStyle >= csGrid && !tile.Empty();
-  if (textured && p.CanvasStyle != csGrid && Enlarged(scale))
+  const bool textured = p.CanvasStyle >= kGridCanvas && !tile.Empty();
+  if (textured && p.CanvasStyle != kGridCanvas && Enlarged(scale))
     textureRows_ = std::make_unique<ResampledRows>(tile, ScaledLength(tile.Width(), scale),
                                                    ScaledLength(tile.Height(), scale), true);
   const Bitmap32& back = p.BackgroundImage;
@@ -54,9 +54,9 @@ size_t ScaledCanvas::Bytes(const Project& p, const CanvasState& canvas, double s
   size_t bytes =
       size_t(ScaledLength(p.Width, scale)) * sizeof(ArgbColor) + size_t{kGradientRows} * 4 * sizeof(ArgbColor);
   const Bitmap32& tile = canvas.TextureBitmap;
-  if (p.CanvasStyle == csGradient)
+  if (p.CanvasStyle == kGradientCanvas)
     bytes += size_t(ScaledLength(p.Width, scale)) * kGradientRows * sizeof(ArgbColor);
-  else if (p.CanvasStyle > csGrid && !tile.Empty() && Enlarged(scale))
+  else if (p.CanvasStyle > kGridCanvas && !tile.Empty() && Enlarged(scale))
     bytes += ResampledRows::Bytes(tile.Width(), tile.Height(), ScaledLength(tile.Width(), scale));
   if (!p.BackgroundImage.Empty() && Enlarged(scale))
     bytes += ResampledRows::Bytes(p.BackgroundImage.Width(), p.BackgroundImage.Height(),
@@ -67,7 +67,7 @@ size_t ScaledCanvas::Bytes(const Project& p, const CanvasState& canvas, double s
 bool ScaledCanvas::PaintBand(int32_t top, Bitmap32& band) {
   if (band.Empty()) return true;
   const Project& p = project_;
-  if (p.CanvasStyle == csSolid || p.CanvasStyle == csGradient)
+  if (p.CanvasStyle == kSolidCanvas || p.CanvasStyle == kGradientCanvas)
     PaintFill(top, band);
   else if (!PaintTexture(top, band))
     return false;
@@ -76,15 +76,15 @@ bool ScaledCanvas::PaintBand(int32_t top, Bitmap32& band) {
 
 void ScaledCanvas::PaintFill(int32_t top, Bitmap32& band) {
   const Project& p = project_;
-  if (p.CanvasStyle == csSolid) {
+  if (p.CanvasStyle == kSolidCanvas) {
     band.Clear(Color32(p.CanvasColor));
     return;
   }
   // The stretch of the whole picture, shifted up so that only these rows are
   // worked out: each pixel's place in the pattern is the whole picture's.
   Bitmap32 pattern(canvas_.GradientBitmap);
-  pattern.DrawMode = dmOpaque;
-  pattern.StretchFilter = sfLinear;
+  pattern.DrawMode = DrawingMode::Opaque;
+  pattern.StretchFilter = ResizeFilter::Linear;
   Bitmap32 rows(width_, std::min(kGradientRows, band.Height()));
   for (int32_t y = 0; y < band.Height(); y += rows.Height()) {
     const int32_t n = std::min(rows.Height(), band.Height() - y);
@@ -98,7 +98,7 @@ bool ScaledCanvas::PaintTexture(int32_t top, Bitmap32& band) {
   const Bitmap32& tile = canvas_.TextureBitmap;
   if (tile.Empty()) return true;  // as the window leaves it: nothing drawn
   const int32_t tw = tile.Width(), th = tile.Height();
-  if (!Enlarged(scale_) || project_.CanvasStyle == csGrid) {
+  if (!Enlarged(scale_) || project_.CanvasStyle == kGridCanvas) {
     // Tiles from the top left; the grid's pixels repeated to whole pixels.
     std::vector<int32_t> columns(static_cast<size_t>(width_));
     for (int32_t x = 0; x < width_; ++x) columns[size_t(x)] = NearestSourceIndex(x, scale_, tw);

@@ -276,8 +276,8 @@ Outcome RenderThumbnail(Project& project, const Options& o) {
   const double scale = std::min(1.0, double(o.Thumbnail) / std::max(w, h));
   const int32_t tw = std::max(1, int32_t(std::lround(w * scale))), th = std::max(1, int32_t(std::lround(h * scale)));
   Bitmap32 thumb(tw, th);
-  layer.DrawMode = dmOpaque;
-  layer.StretchFilter = sfLinear;
+  layer.DrawMode = DrawingMode::Opaque;
+  layer.StretchFilter = ResizeFilter::Linear;
   thumb.Draw(thumb.BoundsRect(), layer.BoundsRect(), layer);
   thumb.ResetAlpha();
   if (!SaveImageFileAs(thumb, o.Output, "png", 0)) return {kImageError, "Cannot write the image."};

@@ -193,7 +193,7 @@ bool AviRecorder::CreateAVI(int32_t frameRate, int32_t quality) {
   if (s.Stream == nullptr) return fail(kStreamError);
 
   std::string name = kDefaultAVICodec;
-  if (Compressor == AviCompressor::acShowDialog && ChooseCompressor) {
+  if (Compressor == AviCompressor::ShowDialog && ChooseCompressor) {
     if (std::optional<std::string> chosen = ChooseCompressor()) name = *chosen;
   }
   const AVCodec* codec = AviEncoder(video, name);

@@ -20,10 +20,10 @@
 
 namespace plumavo {
 
-enum class AviCompressor { acDefault, acShowDialog };
+enum class AviCompressor { Default, ShowDialog };
 
 // Frame sizes are rounded down to a multiple of 1, 2, 4 or 8 pixels.
-enum class AviSizeRestriction { srNoRestriction, srForceBlock2x2, srForceBlock4x4, srForceBlock8x8 };
+enum class AviSizeRestriction { None, Block2x2, Block4x4, Block8x8 };
 
 int32_t RestrictSize(int32_t size, AviSizeRestriction r);
 
@@ -78,8 +78,8 @@ class AviRecorder {
   // Path of the file to create, in the file system's encoding. It must be
   // set: the recorder asks for no name itself.
   std::string Filename;
-  AviCompressor Compressor = AviCompressor::acShowDialog;
-  // Asked for the encoder when Compressor is acShowDialog: an encoder name,
+  AviCompressor Compressor = AviCompressor::ShowDialog;
+  // Asked for the encoder when Compressor is AviCompressor::ShowDialog: an encoder name,
   // or nullopt when the user cancelled (then the default encoder is used).
   // Without a callback the default encoder is used.
   std::function<std::optional<std::string>()> ChooseCompressor;
@@ -119,7 +119,7 @@ class AviRecorder {
 
   int32_t width_ = 320;
   int32_t height_ = 200;
-  AviSizeRestriction restriction_ = AviSizeRestriction::srForceBlock8x8;
+  AviSizeRestriction restriction_ = AviSizeRestriction::Block8x8;
   int32_t frameIndex_ = 0;
   std::string lastError_;
   std::unique_ptr<RecorderState> state_;

@@ -76,8 +76,8 @@ double AverageStampPixels(const Project& p, double stampScale) {
 
 double CanvasSecondsPerPixel(const Project& p, double scale) {
   double s = 0.3e-9;  // a plain colour
-  if (p.CanvasStyle == csGradient) s = 8e-9;
-  if (p.CanvasStyle >= csGrid) s = scale == 1.0 || p.CanvasStyle == csGrid ? 1e-9 : 4e-9;
+  if (p.CanvasStyle == kGradientCanvas) s = 8e-9;
+  if (p.CanvasStyle >= kGridCanvas) s = scale == 1.0 || p.CanvasStyle == kGridCanvas ? 1e-9 : 4e-9;
   if (!p.BackgroundImage.Empty() && scale != 1.0) s += 4e-9;
   return s;
 }

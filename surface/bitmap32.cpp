@@ -201,9 +201,9 @@ void Bitmap32::DrawRows(int32_t dx, int32_t dy, const Bitmap32& source, int32_t 
     ArgbColor* d = ScanLine(dy + row) + dx;
     const ArgbColor* s = source.ScanLine(sy + row) + sx;
     switch (source.DrawMode) {
-      case dmOpaque: std::copy(s, s + w, d); break;
-      case dmBlend: BlendRow(d, s, w, source.MasterAlpha); break;
-      case dmCustom:
+      case DrawingMode::Opaque: std::copy(s, s + w, d); break;
+      case DrawingMode::Blend: BlendRow(d, s, w, source.MasterAlpha); break;
+      case DrawingMode::Custom:
         if (source.OnPixelCombine) {
           for (int32_t i = 0; i < w; ++i) source.OnPixelCombine(s[i], d[i], source.MasterAlpha);
         }
@@ -233,7 +233,7 @@ void Bitmap32::Draw(const IntRect& dstRect, const IntRect& srcRect, const Bitmap
   scaled.OnPixelCombine = source.OnPixelCombine;
   const double kx = double(sr.Width()) / dstRect.Width();
   const double ky = double(sr.Height()) / dstRect.Height();
-  const bool nearest = source.StretchFilter == sfNearest || source.StretchFilter == sfDraft;
+  const bool nearest = source.StretchFilter == ResizeFilter::Nearest || source.StretchFilter == ResizeFilter::Draft;
   for (int32_t y = y1; y < y2; ++y) {
     ArgbColor* out = scaled.ScanLine(y - y1);
     const double fy = (y - dstRect.Top + 0.5) * ky - 0.5 + sr.Top;

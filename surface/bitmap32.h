@@ -15,9 +15,9 @@ using BgrColor = int32_t;
 // 0xAARRGGBB, alpha in the top byte.
 using ArgbColor = uint32_t;
 
-enum DrawingMode : uint8_t { dmOpaque = 0, dmBlend = 1, dmCustom = 2 };
-enum CombiningMode : uint8_t { cmBlend = 0, cmMerge = 1 };
-enum ResizeFilter : uint8_t { sfNearest, sfDraft, sfLinear, sfCosine, sfSpline, sfLanczos, sfMitchell };
+enum class DrawingMode : uint8_t { Opaque = 0, Blend = 1, Custom = 2 };
+enum class CombiningMode : uint8_t { Blend = 0, Merge = 1 };
+enum class ResizeFilter : uint8_t { Nearest, Draft, Linear, Cosine, Spline, Lanczos, Mitchell };
 
 // Combines source pixel F into destination pixel B; only the low byte of M
 // (the master alpha) is significant.
@@ -68,7 +68,7 @@ struct SystemColorTable {
   static void Set(int index, ArgbColor c);
 };
 
-// One channel-wise weighted mix used by dmBlend and SplatPixel, all four
+// One channel-wise weighted mix used by DrawingMode::Blend and SplatPixel, all four
 // channels alpha included: b + W*(f-b)/256, rounded. W in 0..255.
 inline ArgbColor BlendPixelWeighted(ArgbColor f, ArgbColor b, uint32_t w) {
   // Two channels per 32-bit lane: (256*b + w*(f-b) + 128) >> 8 done as
@@ -90,11 +90,11 @@ class Bitmap32 {
   Bitmap32& operator=(Bitmap32&&) noexcept = default;
 
   // Drawing properties of this bitmap when it is the source of Draw.
-  DrawingMode DrawMode = dmOpaque;
-  CombiningMode CombineMode = cmBlend;
+  DrawingMode DrawMode = DrawingMode::Opaque;
+  CombiningMode CombineMode = CombiningMode::Blend;
   uint8_t MasterAlpha = 255;
   ArgbColor OuterColor = 0;
-  ResizeFilter StretchFilter = sfNearest;
+  ResizeFilter StretchFilter = ResizeFilter::Nearest;
   PixelCombineFunction OnPixelCombine = nullptr;
   std::function<void()> OnChange;
   std::function<void()> OnResize;
@@ -126,7 +126,7 @@ class Bitmap32 {
   void Draw(int32_t x, int32_t y, const Bitmap32& source);
   void Draw(int32_t x, int32_t y, const IntRect& srcRect, const Bitmap32& source);
   // Stretches srcRect of source onto dstRect with the source's StretchFilter
-  // (nearest for sfNearest/sfDraft, bilinear for the others), then combines
+  // (nearest for ResizeFilter::Nearest/ResizeFilter::Draft, bilinear for the others), then combines
   // with the source's draw mode.
   void Draw(const IntRect& dstRect, const IntRect& srcRect, const Bitmap32& source);
 

@@ -38,7 +38,7 @@ struct BlendRow {
   }
 };
 
-// What Draw does in dmCustom without a combine function: clip, touch nothing.
+// What Draw does in DrawingMode::Custom without a combine function: clip, touch nothing.
 struct NothingRow {
   static void Row(ArgbColor*, const ArgbColor*, int32_t, uint32_t) {}
 };
@@ -47,9 +47,9 @@ struct NothingRow {
 
 StampFunction StampProcFor(DrawingMode mode, int blendIndex) {
   switch (mode) {
-    case dmOpaque: return &StampLoop<OpaqueRow>;
-    case dmBlend: return &StampLoop<BlendRow>;
-    case dmCustom:
+    case DrawingMode::Opaque: return &StampLoop<OpaqueRow>;
+    case DrawingMode::Blend: return &StampLoop<BlendRow>;
+    case DrawingMode::Custom:
       if (StampFunction p = CustomStampProc(blendIndex)) return p;
       return &StampLoop<NothingRow>;
   }

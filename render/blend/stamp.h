@@ -21,14 +21,14 @@ using StampFunction = void (*)(Bitmap32& dst, int32_t x, int32_t y, const Bitmap
                                uint8_t master);
 
 // The kernel that gives exactly the pixels of dst.Draw with src.DrawMode = mode,
-// src.MasterAlpha = master and, for dmCustom, src.OnPixelCombine =
-// BlendModeFunction(blendIndex). blendIndex is ignored unless mode is dmCustom.
-// A dmCustom index without a function (see BlendModeFunction) gets a kernel
+// src.MasterAlpha = master and, for DrawingMode::Custom, src.OnPixelCombine =
+// BlendModeFunction(blendIndex). blendIndex is ignored unless mode is DrawingMode::Custom.
+// A DrawingMode::Custom index without a function (see BlendModeFunction) gets a kernel
 // that draws nothing, just as Draw does with no OnPixelCombine; the result is
 // never nullptr.
 StampFunction StampProcFor(DrawingMode mode, int blendIndex);
 
-// A dmCustom stamp with nothing to clip: the w x h pixels s (rows sStride
+// A DrawingMode::Custom stamp with nothing to clip: the w x h pixels s (rows sStride
 // apart) onto d (rows dStride apart) in blend mode `index` with master alpha
 // `master`, exactly as the stamp kernel does it. For many tiny stamps (dots)
 // whose clipping the caller has already settled.
@@ -114,7 +114,7 @@ using DotSquareFunction = void (*)(ArgbColor* d, int32_t stride, uint32_t fx, ui
 DotSquareFunction DotSquareProcFor(int blendIndex, blend::KernelSet set = blend::KernelSet::Best);
 
 // A brush bitmap made ready for the many stamps of one render in a blend mode
-// (dmCustom): what the combine function would work out from the brush's own
+// (DrawingMode::Custom): what the combine function would work out from the brush's own
 // pixels is worked out once here. Each pixel's opacity O = (alpha * master)
 // div 256, each row's span of pixels with O > 0 (the transparent rest is never
 // visited), and for Hue, Saturation and Lightness each pixel's own HSL
@@ -122,7 +122,7 @@ DotSquareFunction DotSquareProcFor(int blendIndex, blend::KernelSet set = blend:
 // the mode's combine function. Preparing allocates; stamping never does.
 class StampBrush {
  public:
-  // src as drawn in dmCustom with BlendModeFunction(blendIndex) and `master`.
+  // src as drawn in DrawingMode::Custom with BlendModeFunction(blendIndex) and `master`.
   // An index without a function gives a brush that draws nothing.
   void Prepare(const Bitmap32& src, int blendIndex, uint8_t master, blend::KernelSet kernels = blend::KernelSet::Best);
 

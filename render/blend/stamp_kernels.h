@@ -13,7 +13,7 @@
 
 namespace plumavo::blend {
 
-// The dmCustom kernel of blend mode `index`; nullptr for an index without a
+// The DrawingMode::Custom kernel of blend mode `index`; nullptr for an index without a
 // combine function. Defined beside the mode table.
 StampFunction CustomStampProc(int index);
 // The AVX2 prepared stamp, block and dot-square kernel of blend mode
@@ -85,7 +85,7 @@ void StampLoop(Bitmap32& dst, int32_t x, int32_t y, const Bitmap32& src, const I
   dst.Changed();
 }
 
-// Plain brush bitmaps in dmCustom, one row at a time, the opacity worked out
+// Plain brush bitmaps in DrawingMode::Custom, one row at a time, the opacity worked out
 // per pixel. F == B needs no test here: every mode that skips it would leave B
 // unchanged anyway.
 template <class Mode>

@@ -67,7 +67,7 @@ void CopyOpaque(Bitmap32& layer, const Bitmap32& canvas) {
 }
 
 // The same with every alpha byte set to 255 on the way. No stamp reads the
-// layer's alpha (the blend modes weigh by the brush's alpha only, and dmBlend
+// layer's alpha (the blend modes weigh by the brush's alpha only, and DrawingMode::Blend
 // and splats mix each channel on its own), so this changes no colour; it
 // stands in for the final alpha reset when every stamp keeps the layer's
 // alpha as it is. Only for a canvas that covers the whole layer.
@@ -126,13 +126,14 @@ class UpdateScope {
 // opaque as it is started from the canvas and no alpha reset is needed
 // afterwards. Blend-mode stamps keep the layer's alpha. Normal-mode dots of an
 // opaque colour keep an alpha of 255 too: a pixel put is the colour itself, and a splat mixes alpha 255
-// with alpha 255. Image brushes in dmBlend do not.
+// with alpha 255. Image brushes in DrawingMode::Blend do not.
 bool StampsKeepAlpha(const std::vector<ifs_detail::StampPlan>& plans, const Bitmap32& layer,
                      const Bitmap32& canvasPicture) {
   if (layer.Width() != canvasPicture.Width() || layer.Height() != canvasPicture.Height()) return false;
   for (const ifs_detail::StampPlan& plan : plans) {
     const bool dot = plan.Kind == StampKind::DotSplat || plan.Kind == StampKind::DotPut;
-    if ((dot && (plan.Color >> 24) != 255) || (plan.Kind == StampKind::Image && plan.Brush->DrawMode != dmCustom))
+    if ((dot && (plan.Color >> 24) != 255) ||
+        (plan.Kind == StampKind::Image && plan.Brush->DrawMode != DrawingMode::Custom))
       return false;
   }
   return true;
@@ -280,10 +281,10 @@ void Renderer::PrepareBrushes(const Project& p, int32_t subCount) {
     if (f.Brush >= kDotBrushes && f.Brush < kBrushCount) {
       entry.Assign(BrushList()[f.Brush + 1]);
       if (f.BlendingMode != 0) {
-        entry.DrawMode = dmCustom;
+        entry.DrawMode = DrawingMode::Custom;
         entry.OnPixelCombine = BlendModeFunction(f.BlendingMode);
       } else {
-        entry.DrawMode = dmBlend;
+        entry.DrawMode = DrawingMode::Blend;
         entry.OnPixelCombine = nullptr;
       }
       entry.MasterAlpha = ClampByte(f.BrushOpacity);
@@ -293,7 +294,7 @@ void Renderer::PrepareBrushes(const Project& p, int32_t subCount) {
       const int32_t side = Preferences.Antialiased ? f.Brush + 2 : f.Brush + 1;
       entry.SetSize(side, side);
       entry.Clear(0);
-      entry.DrawMode = dmCustom;
+      entry.DrawMode = DrawingMode::Custom;
       entry.OnPixelCombine = BlendModeFunction(f.BlendingMode);
       entry.MasterAlpha = 255;
     }
@@ -319,7 +320,7 @@ void Renderer::PlanStamps(const Project& p, int32_t subCount) {
       plan.Kind = StampKind::Image;
       plan.Brush = &b;
       plan.Proc = StampProcFor(b.DrawMode, f.BlendingMode);
-      if (b.DrawMode == dmCustom) {
+      if (b.DrawMode == DrawingMode::Custom) {
         plan.Prepared = &stampBrushes_[size_t(k)];
         // Prepared from the brushes above, which change only with their
         // settings; until then the prepared copies stay as they are.

@@ -69,7 +69,7 @@ struct StampPlan {
   StampBlockFunction Block = nullptr;  // dots in a blend mode, away from the edges
   // Antialiased 3-pixel dots in a blend mode, regular and away from the edges.
   DotSquareFunction DotSquare = nullptr;
-  // Image brushes drawn through a blend mode (dmCustom): the brush prepared
+  // Image brushes drawn through a blend mode (DrawingMode::Custom): the brush prepared
   // for this render, with its kernel (nullptr when the mode draws nothing)
   // and what that reads of it. Proc draws the others.
   StampBrush* Prepared = nullptr;

@@ -265,7 +265,7 @@ ScaledBrush* MakeBrush(const BrushFields& f, const Bitmap32& own, int32_t side, 
     brush.Prepared.Prepare(image, f.BlendingMode, master);
   } else {
     brush.Image = std::move(image);
-    brush.Image.DrawMode = dmBlend;
+    brush.Image.DrawMode = DrawingMode::Blend;
     brush.Image.MasterAlpha = master;
   }
   return &brush;
@@ -288,7 +288,7 @@ ScaledPlan ImagePlan(const BrushFields& f, const Bitmap32& own, int32_t side, co
     plan.PreparedPixels = brush.Prepared.Pixels();
   } else {
     plan.Brush = &brush.Image;
-    plan.Proc = StampProcFor(dmBlend, 0);
+    plan.Proc = StampProcFor(DrawingMode::Blend, 0);
   }
   return plan;
 }

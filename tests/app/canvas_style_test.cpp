@@ -38,8 +38,8 @@ TEST_P(CanvasStyleTest, ChoiceOrCancel) {
   QTemporaryDir noTextures;
   window->canvas.TextureFolder = noTextures.path().toStdString() + "/";
   // Start from Grid so that a cancelled choice has somewhere to return to.
-  ChooseStyle(*window, csGrid);
-  ASSERT_EQ(window->project.CanvasStyle, csGrid);
+  ChooseStyle(*window, kGridCanvas);
+  ASSERT_EQ(window->project.CanvasStyle, kGridCanvas);
   ASSERT_EQ(window->CanvasLayer.Pixel(99, 0), Color32(80, 75, 70));
   window->project.ProjectSaved = true;
   const Bitmap32 before = window->canvas.CanvasPicture;
@@ -62,15 +62,16 @@ TEST_P(CanvasStyleTest, ChoiceOrCancel) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, CanvasStyleTest,
     ::testing::Values(
-        StyleRow{"SolidChosen", csSolid, [](ScriptedPrompter& p) { p.Colors.push_back(0x00FF00); }, csSolid, true,
+        StyleRow{"SolidChosen", kSolidCanvas, [](ScriptedPrompter& p) { p.Colors.push_back(0x00FF00); }, kSolidCanvas,
+                 true,
                  [](MainWindow& w) {
                    EXPECT_EQ(w.project.CanvasColor, 0x00FF00);
                    EXPECT_EQ(w.CanvasLayer.Pixel(5, 5), 0xFF00FF00u);
                    EXPECT_TRUE(w.canvas.TextureBitmap.Empty());
                  }},
-        StyleRow{"SolidCancelled", csSolid, [](ScriptedPrompter& p) { p.Colors.push_back(std::nullopt); }, csGrid,
-                 false, [](MainWindow& w) { EXPECT_EQ(w.project.CanvasColor, 0xFFFFFF); }},
-        StyleRow{"GradientDefaultsConfirmed", csGradient,
+        StyleRow{"SolidCancelled", kSolidCanvas, [](ScriptedPrompter& p) { p.Colors.push_back(std::nullopt); },
+                 kGridCanvas, false, [](MainWindow& w) { EXPECT_EQ(w.project.CanvasColor, 0xFFFFFF); }},
+        StyleRow{"GradientDefaultsConfirmed", kGradientCanvas,
                  [](ScriptedPrompter& p) {
                    p.Dialogs.push_back([](QDialog& d) {
                      auto& g = static_cast<GradientDialog&>(d);
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return true;
                    });
                  },
-                 csGradient, true,
+                 kGradientCanvas, true,
                  [](MainWindow& w) {
                    EXPECT_EQ(w.project.GradientStyle, 9);
                    EXPECT_EQ(w.project.GradientShift, -30);
@@ -87,15 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
                    for (int x = 0; x < 480; x += 40) EXPECT_EQ(w.CanvasLayer.Pixel(x, 0), w.CanvasLayer.Pixel(x, 359));
                    EXPECT_NE(w.CanvasLayer.Pixel(0, 0), w.CanvasLayer.Pixel(479, 0));
                  }},
-        StyleRow{"GradientCancelled", csGradient,
+        StyleRow{"GradientCancelled", kGradientCanvas,
                  [](ScriptedPrompter& p) {
                    p.Dialogs.push_back([](QDialog& d) {
                      static_cast<GradientDialog&>(d).rotationSlider->setValue(50);
                      return false;
                    });
                  },
-                 csGrid, false, [](MainWindow& w) { EXPECT_EQ(w.project.GradientRotation, 0); }},
-        StyleRow{"MissingTextureFallsBackToSolid", csFirstTexture, [](ScriptedPrompter&) {}, csSolid, true,
+                 kGridCanvas, false, [](MainWindow& w) { EXPECT_EQ(w.project.GradientRotation, 0); }},
+        StyleRow{"MissingTextureFallsBackToSolid", kFirstTextureCanvas, [](ScriptedPrompter&) {}, kSolidCanvas, true,
                  [](MainWindow& w) {
                    auto& log = static_cast<ScriptedPrompter&>(w.Prompts()).Log;
                    ASSERT_EQ(log.size(), 1);
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 // so a texture added, renamed or repainted without them would show wrong ones.
 TEST_F(WindowTest, TextureIconsShowTheirOwnTextures) {
   std::vector<QImage> shrunk;  // every texture file, shrunk as the icons were
-  for (int i = csFirstTexture; i < window->canvasStyleList->count(); ++i) {
+  for (int i = kFirstTextureCanvas; i < window->canvasStyleList->count(); ++i) {
     const QString path = QString::fromStdString(window->canvas.TexturePath(uint16_t(i)));
     const QImage texture(path);
     ASSERT_FALSE(texture.isNull()) << "cannot read " << path.toStdString();
@@ -127,7 +128,7 @@ TEST_F(WindowTest, TextureIconsShowTheirOwnTextures) {
     return sum / (16 * 16 * 3);
   };
   for (size_t t = 0; t < shrunk.size(); ++t) {
-    const int item = int(csFirstTexture + t);
+    const int item = int(kFirstTextureCanvas + t);
     const std::string name = window->canvasStyleList->itemText(item).toStdString();
     const QImage icon =
         window->canvasStyleList->itemIcon(item).pixmap(16, 16).toImage().convertToFormat(QImage::Format_RGB32);
@@ -140,7 +141,7 @@ TEST_F(WindowTest, TextureIconsShowTheirOwnTextures) {
       if (other == t) continue;
       EXPECT_LT(own, difference(icon, shrunk[other]))
           << name << "'s icon looks more like "
-          << window->canvasStyleList->itemText(int(csFirstTexture + other)).toStdString();
+          << window->canvasStyleList->itemText(int(kFirstTextureCanvas + other)).toStdString();
     }
   }
 }
@@ -154,10 +155,10 @@ TEST_F(WindowTest, GradientEditorIsLoadedFromTheProject) {
     auto& g = static_cast<GradientDialog&>(d);
     seen = g.Settings();
     EXPECT_EQ(g.rotationLabel->text(), "-40%");
-    EXPECT_EQ(g.Gradient->Gradient().Style(), gsDiamond);
+    EXPECT_EQ(g.Gradient->Gradient().Style(), GradientStyle::Diamond);
     return false;
   });
-  ChooseStyle(*window, csGradient);
+  ChooseStyle(*window, kGradientCanvas);
   EXPECT_EQ(seen, (GradientSettings{0x0000FF, 0xFFFF00, 21, -40, 0}));
 }
 

@@ -44,13 +44,13 @@ TEST_P(DamagedFileTest, AsTextureFallsBackToThePlainCanvasWithAMessage) {
   ASSERT_TRUE(QFile::copy(Fixture(), textures.filePath("Rock 1.jpg")));
   window->canvas.TextureFolder = textures.path().toStdString() + "/";
   const int rock = window->canvasStyleList->findText("Rock 1");
-  ASSERT_GE(rock, csFirstTexture);
+  ASSERT_GE(rock, kFirstTextureCanvas);
   window->canvasStyleList->setCurrentIndex(rock);
   emit window->canvasStyleList->activated(rock);
   const QString expected = "error: The texture image file:\n" + textures.filePath("Rock 1.jpg") + "\ncannot be read.";
   EXPECT_TRUE(prompts->Log.contains(expected)) << prompts->Log.join("\n").toStdString();
-  EXPECT_EQ(window->project.CanvasStyle, csSolid);
-  EXPECT_EQ(window->canvasStyleList->currentIndex(), csSolid);
+  EXPECT_EQ(window->project.CanvasStyle, kSolidCanvas);
+  EXPECT_EQ(window->canvasStyleList->currentIndex(), kSolidCanvas);
   EXPECT_EQ(window->project.VertexCount, 9);
 }
 

@@ -54,11 +54,11 @@ class CommandsTest : public WindowTest {
     return file;
   }
   // Imports file with the given placement (or cancels the placement dialog).
-  void Import(const QString& file, std::optional<int> placement) {
+  void Import(const QString& file, std::optional<BackgroundAlignDialog::Placement> placement) {
     prompts->FileNames.push_back(file);
     prompts->Dialogs.push_back([placement](QDialog& d) {
       if (!placement) return false;
-      static_cast<BackgroundAlignDialog&>(d).SetItemIndex(*placement);
+      static_cast<BackgroundAlignDialog&>(d).Choose(*placement);
       return true;
     });
     window->Action(CommandId::BackgroundImport)->trigger();
@@ -137,7 +137,7 @@ TEST_F(SizeCommandTest, AColourAloneRepaintsTheViewAtTheSameSize) {
 }
 
 TEST_F(SizeCommandTest, ResizeToFitTakesTheBackgroundImagesSize) {
-  Import(WritePicture(PositionPicture(300, 200), "bg.png"), BackgroundAlignDialog::plCenter);
+  Import(WritePicture(PositionPicture(300, 200), "bg.png"), BackgroundAlignDialog::Placement::Center);
   ASSERT_EQ(window->project.Width, 480);
   RunSize([](CanvasSizeDialog& d) {
     EXPECT_TRUE(d.resizeCheck->isEnabled());
@@ -166,7 +166,7 @@ TEST_P(ImportSizeTest, SidesOutside16To1280AreRefused) {
   const ImportSizeCase& c = GetParam();
   QImage img(c.width, c.height, QImage::Format_RGB32);
   img.fill(qRgb(10, 20, 30));
-  Import(WritePicture(img, "side.png"), BackgroundAlignDialog::plCenter);
+  Import(WritePicture(img, "side.png"), BackgroundAlignDialog::Placement::Center);
   if (c.usable) {
     EXPECT_EQ(prompts->Log, (QStringList{"open: Load Image File", "dialog: Background Image"}));
     EXPECT_EQ(window->project.BackgroundImage.Width(), c.width);
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, ImportSizeTest,
                          });
 
 struct PlacementCase {
-  int placement;
+  BackgroundAlignDialog::Placement placement;
   QSize projectSize;
   QPoint imageAtCanvasOrigin;  // which image pixel lands on canvas pixel (0, 0)
 };
@@ -211,23 +211,23 @@ TEST_P(PlacementTest, TheImageIsCentredOrTheCanvasTakesItsSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Placements, PlacementTest,
-                         ::testing::Values(PlacementCase{BackgroundAlignDialog::plCenter, {480, 360}, {80, 60}},
-                                           PlacementCase{BackgroundAlignDialog::plResizeCanvas, {640, 480}, {0, 0}}),
-                         [](const ::testing::TestParamInfo<PlacementCase>& info) {
-                           return std::string(info.param.placement == BackgroundAlignDialog::plCenter ? "Centre"
-                                                                                                      : "ResizeCanvas");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Placements, PlacementTest,
+    ::testing::Values(PlacementCase{BackgroundAlignDialog::Placement::Center, {480, 360}, {80, 60}},
+                      PlacementCase{BackgroundAlignDialog::Placement::ResizeCanvas, {640, 480}, {0, 0}}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+      return std::string(info.param.placement == BackgroundAlignDialog::Placement::Center ? "Centre" : "ResizeCanvas");
+    });
 
 TEST_F(CommandsTest, ImportRemembersThePlacementAndTheFolder) {
   const QString file = WritePicture(PositionPicture(64, 64), "tile.png");
-  Import(file, BackgroundAlignDialog::plResizeCanvas);
+  Import(file, BackgroundAlignDialog::Placement::ResizeCanvas);
   EXPECT_EQ(prompts->LastFolder, Path("Background"));
   EXPECT_TRUE(QDir(Path("Background")).exists());
   prompts->FileNames.push_back(file);
   bool preselected = false;
   prompts->Dialogs.push_back([&](QDialog& d) {
-    preselected = static_cast<BackgroundAlignDialog&>(d).ItemIndex() == BackgroundAlignDialog::plResizeCanvas;
+    preselected = static_cast<BackgroundAlignDialog&>(d).Chosen() == BackgroundAlignDialog::Placement::ResizeCanvas;
     return false;
   });
   window->Action(CommandId::BackgroundImport)->trigger();
@@ -236,7 +236,7 @@ TEST_F(CommandsTest, ImportRemembersThePlacementAndTheFolder) {
 }
 
 TEST_F(CommandsTest, TheFilesContentsDecideItsFormat) {
-  Import(WritePicture(PositionPicture(40, 30), "really_a_png.bmp"), BackgroundAlignDialog::plCenter);
+  Import(WritePicture(PositionPicture(40, 30), "really_a_png.bmp"), BackgroundAlignDialog::Placement::Center);
   EXPECT_EQ(window->project.BackgroundImage.Width(), 40);
   EXPECT_FALSE(prompts->Log.join('\n').contains("error"));
 }
@@ -258,7 +258,7 @@ TEST_F(CommandsTest, ClearEmptiesTheBackgroundAndAlwaysMarksTheProjectChanged) {
   window->dialogs->BackClearClick();
   EXPECT_FALSE(window->project.ProjectSaved);
   window->project.ProjectSaved = true;
-  Import(WritePicture(PositionPicture(64, 64), "tile.png"), BackgroundAlignDialog::plCenter);
+  Import(WritePicture(PositionPicture(64, 64), "tile.png"), BackgroundAlignDialog::Placement::Center);
   ASSERT_FALSE(window->project.BackgroundImage.Empty());
   window->project.ProjectSaved = true;
   window->Action(CommandId::BackgroundClear)->trigger();

@@ -32,7 +32,7 @@ TEST_F(GradientDialogTest, ControlsAsTheyOpen) {
 TEST_F(GradientDialogTest, PreviewFollowsEveryControl) {
   GradientPainter& g = dialog.Gradient->Gradient();
   dialog.gradientStyleList->setCurrentIndex(9);
-  EXPECT_EQ(g.Style(), gsLinearH);
+  EXPECT_EQ(g.Style(), GradientStyle::LinearHorizontal);
   EXPECT_EQ(g.Pattern().Width(), 256);
   EXPECT_EQ(g.Pattern().Height(), 1);
   dialog.rotationSlider->setValue(-35);

@@ -82,14 +82,15 @@ void PrintTo(const KernelCase& k, std::ostream* os) { *os << "draw mode " << int
 
 std::string KernelName(const testing::TestParamInfo<KernelCase>& info) {
   const KernelCase& k = info.param;
-  if (k.mode == dmOpaque) return "Opaque";
-  if (k.mode == dmBlend) return "Blend";
+  if (k.mode == DrawingMode::Opaque) return "Opaque";
+  if (k.mode == DrawingMode::Blend) return "Blend";
   return k.blendIndex < 0 ? "CustomNone" : "Custom" + std::to_string(k.blendIndex);
 }
 
 std::vector<KernelCase> AllKernels() {
-  std::vector<KernelCase> v{{dmOpaque, 0}, {dmBlend, 5}, {dmCustom, -1}, {dmCustom, 28}};
-  for (int i = 0; i < kBlendFunctionCount; ++i) v.push_back({dmCustom, i});
+  std::vector<KernelCase> v{
+      {DrawingMode::Opaque, 0}, {DrawingMode::Blend, 5}, {DrawingMode::Custom, -1}, {DrawingMode::Custom, 28}};
+  for (int i = 0; i < kBlendFunctionCount; ++i) v.push_back({DrawingMode::Custom, i});
   return v;
 }
 
@@ -99,7 +100,7 @@ TEST_P(StampKernel, SamePixelsAsDrawAndAsCombiningPixelByPixel) {
   const KernelCase k = GetParam();
   const StampFunction stamp = StampProcFor(k.mode, k.blendIndex);
   ASSERT_NE(stamp, nullptr);
-  std::mt19937 rng(uint32_t(k.mode * 100 + k.blendIndex + 7));
+  std::mt19937 rng(uint32_t(int(k.mode) * 100 + k.blendIndex + 7));
   Bitmap32 src(7, 5), base(12, 9);
   src.DrawMode = k.mode;
   src.OnPixelCombine = BlendModeFunction(k.blendIndex);
@@ -123,7 +124,7 @@ TEST_P(StampKernel, SamePixelsAsDrawAndAsCombiningPixelByPixel) {
         for (int32_t y = 0; y < base.Height(); ++y)
           for (int32_t x = 0; x < base.Width(); ++x)
             ASSERT_EQ(viaKernel.Pixel(x, y), viaDraw.Pixel(x, y)) << where << " pixel " << x << "," << y;
-        if (k.mode == dmCustom) {
+        if (k.mode == DrawingMode::Custom) {
           Bitmap32 direct(base);
           ReferenceCustom(direct, p, src, master, src.OnPixelCombine);
           for (int32_t y = 0; y < base.Height(); ++y)
@@ -146,7 +147,7 @@ TEST_P(PreparedBrushTest, SamePixelsAsDraw) {
   const int index = GetParam();
   std::mt19937 rng(uint32_t(index + 1000));
   Bitmap32 src(9, 10), base(12, 9);
-  src.DrawMode = dmCustom;
+  src.DrawMode = DrawingMode::Custom;
   src.OnPixelCombine = BlendModeFunction(index);
   struct Band {
     int32_t top, rows;
@@ -203,7 +204,7 @@ TEST_P(PreparedBrushTest, SamePixelsAsDrawOverManyColours) {
                               0xFFFF00, 0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF, 0x808080, 0x000000};
   for (int32_t i = 0; i < 600; ++i)
     src.Pixel(int32_t(rng() % 256), int32_t(rng() % 256)) = (rng() & 0xFF000000u) | kEdges[rng() % std::size(kEdges)];
-  src.DrawMode = dmCustom;
+  src.DrawMode = DrawingMode::Custom;
   src.OnPixelCombine = BlendModeFunction(index);
   src.MasterAlpha = 230;
   Bitmap32 viaDraw(base);
@@ -236,7 +237,7 @@ TEST(PreparedBrush, HueOverEveryPairOfBoundsSamePixelsAsDraw) {
       const uint32_t* c = order[(x + 2 * y) % 3];
       base.Pixel(x, y) = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
     }
-  src.DrawMode = dmCustom;
+  src.DrawMode = DrawingMode::Custom;
   src.OnPixelCombine = BlendModeFunction(24);
   for (const uint32_t seed : {1u, 2u, 3u}) {
     std::mt19937 rng(seed);
@@ -289,7 +290,7 @@ TEST_P(PreparedBrushTest, MostlyOpaqueBrushesSamePixelsAsDraw) {
             std::min(x, shape.w - 1 - x) + std::min(y % shape.w, shape.w - 1 - y % shape.w) < shape.w / 4;
         src.Pixel(x, y) = corner ? src.Pixel(x, y) & 0x00FFFFFFu : src.Pixel(x, y) | 0xFF000000u;
       }
-    src.DrawMode = dmCustom;
+    src.DrawMode = DrawingMode::Custom;
     src.OnPixelCombine = BlendModeFunction(index);
     struct Stamp {
       int32_t x, y, top, rows;
@@ -390,7 +391,7 @@ TEST_P(BlockKernelTest, SamePixelsAsDraw) {
   };
   const Size kSizes[] = {{4, 4}, {4, 3}, {4, 2}, {4, 1}, {4, 5}, {3, 4}, {2, 2}, {1, 1}, {5, 2}};
   Bitmap32 src(6, 7), base(9, 8);
-  src.DrawMode = dmCustom;
+  src.DrawMode = DrawingMode::Custom;
   src.OnPixelCombine = BlendModeFunction(index);
   for (int round = 0; round < 12; ++round) {
     Fill(src, rng);
@@ -445,7 +446,7 @@ TEST_P(DotSquareKernelTest, SamePixelsAsSplatsDrawnThroughTheMode) {
           for (int32_t dx = 0; dx < 3; ++dx)
             for (int32_t dy = 0; dy < 3; ++dy)
               square.SplatPixel(float(f.fx) / 256.0f + float(dx), float(f.fy) / 256.0f + float(dy), c);
-          square.DrawMode = dmCustom;
+          square.DrawMode = DrawingMode::Custom;
           square.OnPixelCombine = BlendModeFunction(index);
           square.MasterAlpha = master;
           Bitmap32 viaDraw(base);
@@ -477,7 +478,7 @@ TEST(StampKernel, NotifiesOnceWhenSomethingLandsAndNeverWhenClippedAway) {
   src.Clear(0xFF112233u);
   int changes = 0;
   dst.OnChange = [&] { ++changes; };
-  const StampFunction stamp = StampProcFor(dmCustom, 1);
+  const StampFunction stamp = StampProcFor(DrawingMode::Custom, 1);
   stamp(dst, 3, 3, src, src.BoundsRect(), 255);
   EXPECT_EQ(changes, 1);
   stamp(dst, 4, 0, src, src.BoundsRect(), 255);

@@ -169,7 +169,7 @@ TEST(Compose, SolidFillsTheLayerAndTheViewTakesBackColor) {
   ASSERT_EQ(view.Width(), 64);
   EXPECT_EQ(view.Pixel(10, 10), SystemColorTable::Get(15));
   EXPECT_EQ(s.CanvasPicture.Pixel(5, 5), Color32(255, 0, 0));
-  EXPECT_EQ(s.CanvasPicture.DrawMode, dmOpaque);
+  EXPECT_EQ(s.CanvasPicture.DrawMode, DrawingMode::Opaque);
 }
 
 TEST(Compose, RejectsSizesOutsideTheProjectLimits) {
@@ -185,7 +185,7 @@ TEST(Compose, RejectsSizesOutsideTheProjectLimits) {
 TEST(Compose, HorizontalGradientStretchesToIdenticalRows) {
   CanvasState s;
   Project p = SizedProject(300, 100);
-  p.CanvasStyle = csGradient;
+  p.CanvasStyle = kGradientCanvas;
   p.GradientColorBegin = 0x000000;
   p.GradientColorEnd = 0xFFFFFF;
   p.GradientStyle = 9;  // "Linear - Horizontal"
@@ -244,13 +244,16 @@ TEST_P(GradientPicture, IsThePaintersPatternForTheSameSettings) {
       ASSERT_EQ(picture.Pixel(x, y), expected.Pixel(x, y)) << row.name << " at " << x << "," << y;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, GradientPicture,
-    testing::Values(GradientPictureRow{"ThePaintersDefaults", 0xFFFFFF, kClBtnFace, gsRadialC - 1, 0, 0},
-                    GradientPictureRow{"LinearVertical", 0x2080C0, 0x000000, 8, 0, 0},
-                    GradientPictureRow{"RadialTopLeftRotatedAndShifted", 0x0000FF, 0x00FF00, gsRadialTL - 1, 40, -30},
-                    GradientPictureRow{"AStyleOutsideTheList", 0x123456, 0xFEDCBA, 200, 0, 0}),
-    [](const testing::TestParamInfo<GradientPictureRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, GradientPicture,
+                         testing::Values(GradientPictureRow{"ThePaintersDefaults", 0xFFFFFF, kClBtnFace,
+                                                            int(GradientStyle::RadialCenter) - 1, 0, 0},
+                                         GradientPictureRow{"LinearVertical", 0x2080C0, 0x000000, 8, 0, 0},
+                                         GradientPictureRow{"RadialTopLeftRotatedAndShifted", 0x0000FF, 0x00FF00,
+                                                            int(GradientStyle::RadialTopLeft) - 1, 40, -30},
+                                         GradientPictureRow{"AStyleOutsideTheList", 0x123456, 0xFEDCBA, 200, 0, 0}),
+                         [](const testing::TestParamInfo<GradientPictureRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 struct CentringRow {
   int32_t width, height, imageW, imageH, left, top;
@@ -264,7 +267,7 @@ TEST_P(BackgroundCentring, PlacesTheImageByTruncatingDivision) {
   Project p = SizedProject(r.width, r.height);
   p.CanvasColor = 0x00FF00;
   p.BackgroundImage = MarkedBitmap(r.imageW, r.imageH, 77);
-  p.BackgroundImage.DrawMode = dmBlend;  // drawn opaquely all the same
+  p.BackgroundImage.DrawMode = DrawingMode::Blend;  // drawn opaquely all the same
   Bitmap32 layer;
   ASSERT_TRUE(s.ComposeCanvas(p, layer));
   const ArgbColor green = Color32(0, 255, 0);
@@ -301,7 +304,7 @@ struct CanvasColourRow {
 };
 
 void Plain(Project& p) {
-  p.CanvasStyle = csSolid;
+  p.CanvasStyle = kSolidCanvas;
   p.CanvasColor = 0x4080C0;
   p.BackgroundImage.SetSize(0, 0);
 }
@@ -315,11 +318,11 @@ void WithBackground(Project& p) {
 }
 void Gradient(Project& p) {
   Plain(p);
-  p.CanvasStyle = csGradient;
+  p.CanvasStyle = kGradientCanvas;
 }
 void Grid(Project& p) {
   Plain(p);
-  p.CanvasStyle = csGrid;
+  p.CanvasStyle = kGridCanvas;
 }
 
 class CanvasColourTest : public testing::TestWithParam<CanvasColourRow> {};
@@ -359,7 +362,7 @@ TEST_F(TextureFolderFixture, TexturePathIsBesideTheProgramByCaption) {
 }
 
 TEST_F(TextureFolderFixture, SolidOrGradientCancelledChangesNothing) {
-  for (uint16_t index : {uint16_t(csSolid), uint16_t(csGradient)}) {
+  for (uint16_t index : {uint16_t(kSolidCanvas), uint16_t(kGradientCanvas)}) {
     Project p = SizedProject(32, 32);
     p.CanvasStyle = 2;
     Bitmap32 layer(32, 32);
@@ -382,12 +385,12 @@ TEST_F(TextureFolderFixture, SolidAfterATextureEmptiesTheTile) {
   ASSERT_TRUE(state_.ChangeCanvasStyle(p, 14, {}, layer).Applied);
   ASSERT_EQ(state_.TextureBitmap.Width(), 64);
 
-  const StyleChangeResult r = state_.ChangeCanvasStyle(p, csSolid, StyleChoice{BgrColor(0x00FFFF), {}}, layer);
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, kSolidCanvas, StyleChoice{BgrColor(0x00FFFF), {}}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_TRUE(r.SolidSwatchChanged);
-  EXPECT_EQ(r.ListIndex, csSolid);
+  EXPECT_EQ(r.ListIndex, kSolidCanvas);
   EXPECT_TRUE(state_.TextureBitmap.Empty());
-  EXPECT_EQ(p.CanvasStyle, csSolid);
+  EXPECT_EQ(p.CanvasStyle, kSolidCanvas);
   EXPECT_EQ(p.CanvasColor, 0x00FFFF);
   EXPECT_FALSE(p.ProjectSaved);
   EXPECT_EQ(layer.Pixel(31, 31), Color32(255, 255, 0));
@@ -398,11 +401,11 @@ TEST_F(TextureFolderFixture, GradientConfirmedStoresTheFieldsAndRepaints) {
   state_.TextureBitmap = GridTile();
   const GradientSettings chosen{0x000000, 0xFFFFFF, 10, -30, 20};  // "Linear - Vertical"
   Bitmap32 layer;
-  const StyleChangeResult r = state_.ChangeCanvasStyle(p, csGradient, StyleChoice{{}, chosen}, layer);
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, kGradientCanvas, StyleChoice{{}, chosen}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_TRUE(r.GradientSwatchChanged);
   EXPECT_EQ(GradientSettingsOf(p), chosen);
-  EXPECT_EQ(p.CanvasStyle, csGradient);
+  EXPECT_EQ(p.CanvasStyle, kGradientCanvas);
   EXPECT_TRUE(state_.TextureBitmap.Empty());
   ASSERT_EQ(state_.GradientBitmap.Width(), 1);
   ASSERT_EQ(state_.GradientBitmap.Height(), 256);
@@ -418,11 +421,11 @@ TEST_F(TextureFolderFixture, GradientConfirmedStoresTheFieldsAndRepaints) {
 TEST_F(TextureFolderFixture, GridUsesTheBuiltInTile) {
   Project p = SizedProject(150, 120);
   Bitmap32 layer;
-  const StyleChangeResult r = state_.ChangeCanvasStyle(p, csGrid, {}, layer);
+  const StyleChangeResult r = state_.ChangeCanvasStyle(p, kGridCanvas, {}, layer);
   EXPECT_TRUE(r.Applied);
   EXPECT_FALSE(r.Texture.has_value());
   EXPECT_EQ(loads_, 0);
-  EXPECT_EQ(p.CanvasStyle, csGrid);
+  EXPECT_EQ(p.CanvasStyle, kGridCanvas);
   EXPECT_EQ(layer.Pixel(99, 10), kBorder);
   EXPECT_EQ(layer.Pixel(149, 110), GridTile().Pixel(49, 10));
 }
@@ -437,7 +440,7 @@ TEST_F(TextureFolderFixture, ChosenTextureLoadsAndTiles) {
   EXPECT_TRUE(r.Texture->Message.empty());
   EXPECT_EQ(r.ListIndex, 20);
   EXPECT_EQ(p.CanvasStyle, 20);
-  EXPECT_EQ(state_.TextureBitmap.DrawMode, dmOpaque);
+  EXPECT_EQ(state_.TextureBitmap.DrawMode, DrawingMode::Opaque);
   EXPECT_EQ(layer.Pixel(45, 35), Color32(5, 5, 9));
 }
 
@@ -456,13 +459,13 @@ TEST_P(FailedTexture, FallsBackToSolidWithAMessage) {
   if (row.fileContents) WriteTexture("Rock 2", row.fileContents);
   state_.TextureBitmap = GridTile();
   Project p = SizedProject(32, 32);
-  p.CanvasStyle = csGrid;
+  p.CanvasStyle = kGridCanvas;
   p.CanvasColor = 0xFF0000;
   Bitmap32 layer;
   const StyleChangeResult r = state_.ChangeCanvasStyle(p, 12, {}, layer);
   EXPECT_TRUE(r.Applied);
-  EXPECT_EQ(r.ListIndex, csSolid);
-  EXPECT_EQ(p.CanvasStyle, csSolid);
+  EXPECT_EQ(r.ListIndex, kSolidCanvas);
+  EXPECT_EQ(p.CanvasStyle, kSolidCanvas);
   EXPECT_FALSE(p.ProjectSaved);
   EXPECT_TRUE(state_.TextureBitmap.Empty());
   ASSERT_TRUE(r.Texture.has_value());
@@ -485,7 +488,7 @@ TEST_F(TextureFolderFixture, LoaderThatThrowsCountsAsUnreadable) {
   const TextureLoadResult r = state_.LoadTexture(p, 9, false);
   EXPECT_EQ(r.Status, TextureLoadResult::Unreadable);
   EXPECT_TRUE(r.Message.empty());  // no message asked for
-  EXPECT_EQ(p.CanvasStyle, csSolid);
+  EXPECT_EQ(p.CanvasStyle, kSolidCanvas);
 }
 
 TEST_F(TextureFolderFixture, OpeningAProjectPreparesItsCanvasSilently) {
@@ -496,8 +499,9 @@ TEST_F(TextureFolderFixture, OpeningAProjectPreparesItsCanvasSilently) {
     int loads;
   };
   for (const Row& row :
-       {Row{csSolid, csSolid, 0, 0}, Row{csGradient, csGradient, 0, 0}, Row{csGrid, csGrid, 100, 0}, Row{8, 8, 32, 1},
-        Row{4, csSolid, 0, 0} /* missing Cement 2 */, Row{24, csSolid, 0, 0} /* not a style */}) {
+       {Row{kSolidCanvas, kSolidCanvas, 0, 0}, Row{kGradientCanvas, kGradientCanvas, 0, 0},
+        Row{kGridCanvas, kGridCanvas, 100, 0}, Row{8, 8, 32, 1}, Row{4, kSolidCanvas, 0, 0} /* missing Cement 2 */,
+        Row{24, kSolidCanvas, 0, 0} /* not a style */}) {
     loads_ = 0;
     state_.TextureBitmap = MarkedBitmap(17, 17, 1);
     state_.GradientBitmap.SetSize(0, 0);
@@ -557,11 +561,11 @@ TEST_P(RealTextureFile, LoadsThroughTheImageFileReader) {
   p.CanvasStyle = 18;
   const TextureLoadResult r = state_.LoadTexture(p, 18, true);
   EXPECT_EQ(r.Ok(), row.loads);
-  EXPECT_EQ(p.CanvasStyle, row.loads ? 18 : csSolid);
+  EXPECT_EQ(p.CanvasStyle, row.loads ? 18 : kSolidCanvas);
   if (row.loads) {
     ASSERT_EQ(state_.TextureBitmap.Width(), row.side);
     EXPECT_EQ(AlphaComponent(state_.TextureBitmap.Pixel(3, 3)), 255);
-    EXPECT_EQ(state_.TextureBitmap.DrawMode, dmOpaque);
+    EXPECT_EQ(state_.TextureBitmap.DrawMode, DrawingMode::Opaque);
   } else {
     EXPECT_EQ(r.Status, TextureLoadResult::Unreadable);
     EXPECT_TRUE(state_.TextureBitmap.Empty());

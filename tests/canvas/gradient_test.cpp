@@ -129,67 +129,71 @@ TEST_P(GradientPattern, SizeAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Styles, GradientPattern,
-    testing::Values(PatternRow{gsRadialC,
-                               362,
-                               362,
-                               {{180, 180, 0},
-                                {181, 180, 0},
-                                {181, 181, 1},
-                                {0, 0, 255},
-                                {181, 0, 180},
-                                {361, 180, 180},
-                                {181, 361, 181},
-                                {361, 361, 255}}},
-                    PatternRow{gsRadialT, 362, 181, {{180, 0, 0}, {181, 0, 0}, {181, 100, 100}, {0, 180, 255}}},
-                    PatternRow{gsRadialB, 362, 181, {{180, 180, 0}, {181, 0, 180}, {0, 0, 255}}},
-                    PatternRow{gsRadialL, 181, 362, {{0, 180, 0}, {0, 181, 0}, {100, 181, 100}, {180, 0, 255}}},
-                    PatternRow{gsRadialR, 181, 362, {{180, 180, 0}, {0, 181, 180}}},
-                    PatternRow{gsRadialTL, 181, 181, {{0, 0, 0}, {3, 4, 5}, {180, 180, 255}}},
-                    PatternRow{gsRadialTR, 181, 181, {{180, 0, 0}, {177, 4, 5}}},
-                    PatternRow{gsRadialBL, 181, 181, {{0, 180, 0}, {3, 176, 5}}},
-                    PatternRow{gsRadialBR, 181, 181, {{180, 180, 0}, {177, 176, 5}, {0, 0, 255}}},
-                    PatternRow{gsLinearH, 256, 1, {{0, 0, 0}, {100, 0, 100}, {255, 0, 255}}},
-                    PatternRow{gsLinearV, 1, 256, {{0, 0, 0}, {0, 77, 77}, {0, 255, 255}}},
-                    PatternRow{gsReflectedH, 1, 512, {{0, 0, 255}, {0, 255, 0}, {0, 256, 0}, {0, 511, 255}}},
-                    PatternRow{gsReflectedV, 512, 1, {{0, 0, 255}, {255, 0, 0}, {256, 0, 0}, {511, 0, 255}}},
-                    PatternRow{gsDiagonalLF, 128, 129, {{0, 0, 0}, {10, 20, 30}, {127, 128, 255}}},
-                    PatternRow{gsDiagonalLB, 128, 129, {{127, 0, 0}, {0, 0, 127}, {0, 128, 255}}},
-                    PatternRow{gsDiagonalRF, 256, 256, {{0, 0, 255}, {254, 0, 1}, {255, 0, 0}, {255, 255, 255}}},
-                    PatternRow{
-                        gsDiagonalRB, 256, 256, {{0, 0, 0}, {10, 3, 7}, {3, 10, 7}, {255, 0, 255}, {0, 255, 255}}},
-                    PatternRow{gsArrowL, 129, 256, {{0, 0, 255}, {128, 127, 0}, {128, 128, 0}, {0, 255, 255}}},
-                    PatternRow{gsArrowR, 129, 256, {{0, 127, 0}, {128, 0, 255}, {0, 128, 0}, {128, 255, 255}}},
-                    PatternRow{gsArrowU, 256, 129, {{0, 0, 255}, {127, 128, 0}, {128, 128, 0}, {255, 0, 255}}},
-                    PatternRow{gsArrowD, 256, 129, {{127, 0, 0}, {0, 128, 255}, {128, 0, 0}, {255, 128, 255}}},
-                    PatternRow{gsDiamond,
-                               256,
-                               256,
-                               {{0, 0, 255},
-                                {127, 127, 1},
-                                {128, 127, 1},
-                                {127, 128, 1},
-                                {128, 128, 1},
-                                {255, 0, 255},
-                                {0, 255, 255},
-                                {255, 255, 255}}},
-                    PatternRow{gsButterfly,
-                               256,
-                               256,
-                               {{0, 0, 128},
-                                {127, 0, 255},
-                                {128, 0, 255},
-                                {255, 0, 128},
-                                {0, 127, 1},
-                                {0, 128, 0},
-                                {128, 128, 128},
-                                {255, 255, 128}}}),
+    testing::Values(
+        PatternRow{GradientStyle::RadialCenter,
+                   362,
+                   362,
+                   {{180, 180, 0},
+                    {181, 180, 0},
+                    {181, 181, 1},
+                    {0, 0, 255},
+                    {181, 0, 180},
+                    {361, 180, 180},
+                    {181, 361, 181},
+                    {361, 361, 255}}},
+        PatternRow{GradientStyle::RadialTop, 362, 181, {{180, 0, 0}, {181, 0, 0}, {181, 100, 100}, {0, 180, 255}}},
+        PatternRow{GradientStyle::RadialBottom, 362, 181, {{180, 180, 0}, {181, 0, 180}, {0, 0, 255}}},
+        PatternRow{GradientStyle::RadialLeft, 181, 362, {{0, 180, 0}, {0, 181, 0}, {100, 181, 100}, {180, 0, 255}}},
+        PatternRow{GradientStyle::RadialRight, 181, 362, {{180, 180, 0}, {0, 181, 180}}},
+        PatternRow{GradientStyle::RadialTopLeft, 181, 181, {{0, 0, 0}, {3, 4, 5}, {180, 180, 255}}},
+        PatternRow{GradientStyle::RadialTopRight, 181, 181, {{180, 0, 0}, {177, 4, 5}}},
+        PatternRow{GradientStyle::RadialBottomLeft, 181, 181, {{0, 180, 0}, {3, 176, 5}}},
+        PatternRow{GradientStyle::RadialBottomRight, 181, 181, {{180, 180, 0}, {177, 176, 5}, {0, 0, 255}}},
+        PatternRow{GradientStyle::LinearHorizontal, 256, 1, {{0, 0, 0}, {100, 0, 100}, {255, 0, 255}}},
+        PatternRow{GradientStyle::LinearVertical, 1, 256, {{0, 0, 0}, {0, 77, 77}, {0, 255, 255}}},
+        PatternRow{GradientStyle::ReflectedHorizontal, 1, 512, {{0, 0, 255}, {0, 255, 0}, {0, 256, 0}, {0, 511, 255}}},
+        PatternRow{GradientStyle::ReflectedVertical, 512, 1, {{0, 0, 255}, {255, 0, 0}, {256, 0, 0}, {511, 0, 255}}},
+        PatternRow{GradientStyle::DiagonalLeftForward, 128, 129, {{0, 0, 0}, {10, 20, 30}, {127, 128, 255}}},
+        PatternRow{GradientStyle::DiagonalLeftBackward, 128, 129, {{127, 0, 0}, {0, 0, 127}, {0, 128, 255}}},
+        PatternRow{
+            GradientStyle::DiagonalRightForward, 256, 256, {{0, 0, 255}, {254, 0, 1}, {255, 0, 0}, {255, 255, 255}}},
+        PatternRow{GradientStyle::DiagonalRightBackward,
+                   256,
+                   256,
+                   {{0, 0, 0}, {10, 3, 7}, {3, 10, 7}, {255, 0, 255}, {0, 255, 255}}},
+        PatternRow{GradientStyle::ArrowLeft, 129, 256, {{0, 0, 255}, {128, 127, 0}, {128, 128, 0}, {0, 255, 255}}},
+        PatternRow{GradientStyle::ArrowRight, 129, 256, {{0, 127, 0}, {128, 0, 255}, {0, 128, 0}, {128, 255, 255}}},
+        PatternRow{GradientStyle::ArrowUp, 256, 129, {{0, 0, 255}, {127, 128, 0}, {128, 128, 0}, {255, 0, 255}}},
+        PatternRow{GradientStyle::ArrowDown, 256, 129, {{127, 0, 0}, {0, 128, 255}, {128, 0, 0}, {255, 128, 255}}},
+        PatternRow{GradientStyle::Diamond,
+                   256,
+                   256,
+                   {{0, 0, 255},
+                    {127, 127, 1},
+                    {128, 127, 1},
+                    {127, 128, 1},
+                    {128, 128, 1},
+                    {255, 0, 255},
+                    {0, 255, 255},
+                    {255, 255, 255}}},
+        PatternRow{GradientStyle::Butterfly,
+                   256,
+                   256,
+                   {{0, 0, 128},
+                    {127, 0, 255},
+                    {128, 0, 255},
+                    {255, 0, 128},
+                    {0, 127, 1},
+                    {0, 128, 0},
+                    {128, 128, 128},
+                    {255, 255, 128}}}),
     [](const testing::TestParamInfo<PatternRow>& info) { return "style" + std::to_string(int(info.param.style)); });
 
 TEST(Gradient, DefaultsBuildRadialPatternAtOnce) {
   GradientPainter g;
   EXPECT_EQ(g.ColorBegin(), kWhite);
   EXPECT_EQ(g.ColorEnd(), kClBtnFace);
-  EXPECT_EQ(g.Style(), gsRadialC);
+  EXPECT_EQ(g.Style(), GradientStyle::RadialCenter);
   EXPECT_EQ(g.Width, 100);
   EXPECT_EQ(g.Height, 100);
   EXPECT_EQ(g.Pattern().Width(), 362);
@@ -215,7 +219,7 @@ TEST(Gradient, RebuildsOnlyWhenAValueChanges) {
   g.SetShift(-7);
   g.SetReverse(true);
   g.SetColorEnd(kBlack);
-  g.SetStyle(gsDiamond);
+  g.SetStyle(GradientStyle::Diamond);
   EXPECT_EQ(rebuilds, 5);
   EXPECT_EQ(g.Rotation(), 100);
 }
@@ -229,7 +233,7 @@ TEST(Gradient, LockedUpdatesRebuildOnceAndRefuseCopies) {
 
   g.BeginUpdate();
   g.BeginUpdate();
-  g.SetStyle(gsLinearH);
+  g.SetStyle(GradientStyle::LinearHorizontal);
   g.SetColorBegin(kBlack);
   EXPECT_TRUE(g.UpdatePending());
   EXPECT_FALSE(g.CopyPatternTo(&target));
@@ -255,7 +259,7 @@ TEST(Gradient, LoadingDefersTheBuildUntilLoaded) {
   int rebuilds = 0;
   g.OnChange = [&] { ++rebuilds; };
   g.BeginLoading();
-  g.SetStyle(gsLinearV);
+  g.SetStyle(GradientStyle::LinearVertical);
   g.SetRotation(20);
   EXPECT_EQ(rebuilds, 0);
   EXPECT_TRUE(g.UpdatePending());
@@ -270,7 +274,7 @@ TEST(Gradient, CustomStyleWithoutHandlerIsAnUnshiftedChecker) {
   g.SetColorBegin(0x0000FF);  // red
   g.SetColorEnd(0xFF0000);    // blue
   g.SetShift(60);             // the checker ignores the shift
-  g.SetStyle(gsCustom);
+  g.SetStyle(GradientStyle::Custom);
   g.EndUpdate();
   const Bitmap32& p = g.Pattern();
   ASSERT_EQ(p.Width(), 2);
@@ -292,7 +296,7 @@ TEST(Gradient, CustomHandlerPaintsAndAFailureClearsThePaintingFlag) {
     pattern.Pixel(0, 0) = Color32(colors[255].R, colors[255].G, colors[255].B);
   };
   g.SetColorEnd(kBlack);
-  g.SetStyle(gsCustom);
+  g.SetStyle(GradientStyle::Custom);
   EXPECT_TRUE(copyRefusedInside);
   EXPECT_FALSE(g.Painting());
   EXPECT_EQ(g.Pattern().Pixel(0, 0), Grey(0));

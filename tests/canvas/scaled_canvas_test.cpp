@@ -45,7 +45,7 @@ void Prepare(const CanvasRow& row, Canvas& c) {
   };
   c.project.CanvasStyle = row.style;
   if (row.backWidth > 0) c.project.BackgroundImage = Picture(row.backWidth, row.backHeight, 40);
-  if (c.state.PrepareForProject(c.project).Status != TextureLoadResult::Loaded && row.style > csGrid)
+  if (c.state.PrepareForProject(c.project).Status != TextureLoadResult::Loaded && row.style > kGridCanvas)
     ADD_FAILURE() << "the tile did not load";
 }
 
@@ -90,20 +90,21 @@ TEST_P(ScaledCanvasTest, EnlargedBandsJoinToTheCanvasPaintedWhole) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Canvases, ScaledCanvasTest,
-                         testing::Values(CanvasRow{"Solid", csSolid, 0, 0}, CanvasRow{"Gradient", csGradient, 0, 0},
-                                         CanvasRow{"Grid", csGrid, 0, 0}, CanvasRow{"Texture", csFirstTexture, 0, 0},
-                                         CanvasRow{"SmallBackgroundOnGradient", csGradient, 30, 20},
-                                         CanvasRow{"LargerBackgroundCroppedOnTexture", csFirstTexture + 2, 90, 64}),
-                         [](const testing::TestParamInfo<CanvasRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Canvases, ScaledCanvasTest,
+    testing::Values(CanvasRow{"Solid", kSolidCanvas, 0, 0}, CanvasRow{"Gradient", kGradientCanvas, 0, 0},
+                    CanvasRow{"Grid", kGridCanvas, 0, 0}, CanvasRow{"Texture", kFirstTextureCanvas, 0, 0},
+                    CanvasRow{"SmallBackgroundOnGradient", kGradientCanvas, 30, 20},
+                    CanvasRow{"LargerBackgroundCroppedOnTexture", kFirstTextureCanvas + 2, 90, 64}),
+    [](const testing::TestParamInfo<CanvasRow>& info) { return std::string(info.param.name); });
 
 // The grid at three times: each line of the tile is three pixels wide, and
 // the pattern repeats every 300 pixels.
 TEST(ScaledCanvasGeometry, GridLinesAndSpacingGrowWithTheScale) {
   Canvas c;
-  Prepare(CanvasRow{"Grid", csGrid, 0, 0}, c);
+  Prepare(CanvasRow{"Grid", kGridCanvas, 0, 0}, c);
   ResetProject(c.project, 250, 250, true, ShapeMode::Affine);
-  c.project.CanvasStyle = csGrid;
+  c.project.CanvasStyle = kGridCanvas;
   ScaledCanvas canvas(c.project, c.state, 3.0);
   const Bitmap32 big = PaintInBands(canvas, 100);
   const Bitmap32& tile = GridTile();
@@ -118,7 +119,7 @@ TEST(ScaledCanvasGeometry, GridLinesAndSpacingGrowWithTheScale) {
 // the 1x corner.
 TEST(ScaledCanvasGeometry, TilesRepeatAtTheScaledPeriodAndTheBackgroundMovesWithThePicture) {
   Canvas c;
-  Prepare(CanvasRow{"Texture", csFirstTexture, 20, 16}, c);
+  Prepare(CanvasRow{"Texture", kFirstTextureCanvas, 20, 16}, c);
   // A background of one colour, so that its edges are easy to find.
   c.project.BackgroundImage.Clear(Color32(250, 10, 10));
   ScaledCanvas canvas(c.project, c.state, 2.5);

@@ -184,10 +184,10 @@ TEST_P(CliCanvas, RendersTheComposedCanvas) {
   EXPECT_EQ(p.CanvasStyle, GetParam().style) << "the style's file was not found";
   for (auto [x, y] : {std::pair{0, 0}, {1, 1}, {150, 100}, {299, 199}, {137, 61}})
     EXPECT_EQ(pic.Pixel(x, y), layer.Pixel(x, y)) << x << "," << y;
-  if (GetParam().style == csSolid && !GetParam().background) {
+  if (GetParam().style == kSolidCanvas && !GetParam().background) {
     EXPECT_EQ(pic.Pixel(7, 7), 0xFF00FF00u);
   }
-  if (GetParam().style == csGradient) {
+  if (GetParam().style == kGradientCanvas) {
     EXPECT_NE(pic.Pixel(0, 0), pic.Pixel(299, 199));
   }
   if (GetParam().background) {
@@ -202,13 +202,15 @@ TEST_P(CliCanvas, RendersTheComposedCanvas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, CliCanvas,
-                         testing::Values(CanvasRow{"solid", csSolid, false}, CanvasRow{"gradient", csGradient, false},
-                                         CanvasRow{"grid", csGrid, false}, CanvasRow{"cement", csFirstTexture, false},
-                                         CanvasRow{"wood", 23, false}, CanvasRow{"background", csSolid, true},
+                         testing::Values(CanvasRow{"solid", kSolidCanvas, false},
+                                         CanvasRow{"gradient", kGradientCanvas, false},
+                                         CanvasRow{"grid", kGridCanvas, false},
+                                         CanvasRow{"cement", kFirstTextureCanvas, false}, CanvasRow{"wood", 23, false},
+                                         CanvasRow{"background", kSolidCanvas, true},
                                          CanvasRow{"texture_and_background", 10, true},
-                                         CanvasRow{"solid_around_a_figure", csSolid, false, true},
-                                         CanvasRow{"background_around_a_figure", csSolid, true, true},
-                                         CanvasRow{"gradient_around_a_figure", csGradient, false, true}),
+                                         CanvasRow{"solid_around_a_figure", kSolidCanvas, false, true},
+                                         CanvasRow{"background_around_a_figure", kSolidCanvas, true, true},
+                                         CanvasRow{"gradient_around_a_figure", kGradientCanvas, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST(MarkStripesTest, TheGroupsOfEveryStripeTheStampMayWrite) {
   std::vector<StampPlan> plans(1);
   plans[0].Kind = StampKind::Image;
   plans[0].Brush = &brush;
-  plans[0].Proc = StampProcFor(dmBlend, 0);
+  plans[0].Proc = StampProcFor(DrawingMode::Blend, 0);
   plans[0].Width = brush.Width();
   plans[0].Half = brush.Width() / 2;
   plans[0].Frames = brush.Height() / brush.Width();

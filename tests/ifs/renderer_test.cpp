@@ -153,7 +153,7 @@ Bitmap32 ReferenceDot(const Bitmap32& canvas, const DotRow& d, BgrColor color) {
       }
   } else {
     Bitmap32 b = BrushList()[d.antialiased ? d.brush + 1 : d.brush];
-    b.DrawMode = dmCustom;
+    b.DrawMode = DrawingMode::Custom;
     b.MasterAlpha = 255;
     b.OnPixelCombine = BlendModeFunction(d.mode);
     if (d.antialiased) {
@@ -286,7 +286,7 @@ TEST_P(FrameChoiceTest, StampsTheExpectedFrame) {
 
   Bitmap32 brush = BrushList()[row.brush + 1];
   const int32_t w = brush.Width();
-  brush.DrawMode = dmBlend;
+  brush.DrawMode = DrawingMode::Blend;
   brush.MasterAlpha = 180;
   Bitmap32 ref = s.canvas;
   ref.Draw(50 - w / 2, 50 - w / 2, IntRect{0, row.frame * w, w, (row.frame + 1) * w}, brush);

@@ -46,7 +46,7 @@ Fields FieldsOf(const Project& p, int32_t s) {
 Bitmap32 ReferenceBrush(const Project& p, int32_t s, bool aa) {
   const Fields f = FieldsOf(p, s);
   Bitmap32 b = BrushList()[f.brush > 2 || aa ? f.brush + 1 : f.brush];
-  b.DrawMode = f.mode != 0 ? dmCustom : dmBlend;
+  b.DrawMode = f.mode != 0 ? DrawingMode::Custom : DrawingMode::Blend;
   b.OnPixelCombine = f.mode != 0 ? BlendModeFunction(f.mode) : nullptr;
   b.MasterAlpha = f.brush > 2 ? uint8_t(f.opacity) : 255;
   return b;

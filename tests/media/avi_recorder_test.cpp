@@ -202,20 +202,20 @@ TEST_P(AviSizeTest, SizesAreRoundedDownToTheBlock) {
 std::string SizeRowName(const ::testing::TestParamInfo<SizeRow>& info) {
   std::string restriction;
   switch (info.param.Restriction) {
-    case AviSizeRestriction::srForceBlock8x8: restriction = "Block8x8"; break;
-    case AviSizeRestriction::srForceBlock4x4: restriction = "Block4x4"; break;
-    case AviSizeRestriction::srForceBlock2x2: restriction = "Block2x2"; break;
-    case AviSizeRestriction::srNoRestriction: restriction = "NoRestriction"; break;
+    case AviSizeRestriction::Block8x8: restriction = "Block8x8"; break;
+    case AviSizeRestriction::Block4x4: restriction = "Block4x4"; break;
+    case AviSizeRestriction::Block2x2: restriction = "Block2x2"; break;
+    case AviSizeRestriction::None: restriction = "NoRestriction"; break;
   }
   return restriction + "Side" + std::to_string(info.param.Set);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, AviSizeTest,
-                         ::testing::Values(SizeRow{AviSizeRestriction::srForceBlock8x8, 333, 328},
-                                           SizeRow{AviSizeRestriction::srForceBlock8x8, 7, 0},
-                                           SizeRow{AviSizeRestriction::srForceBlock4x4, 23, 20},
-                                           SizeRow{AviSizeRestriction::srForceBlock2x2, 23, 22},
-                                           SizeRow{AviSizeRestriction::srNoRestriction, 23, 23}),
+                         ::testing::Values(SizeRow{AviSizeRestriction::Block8x8, 333, 328},
+                                           SizeRow{AviSizeRestriction::Block8x8, 7, 0},
+                                           SizeRow{AviSizeRestriction::Block4x4, 23, 20},
+                                           SizeRow{AviSizeRestriction::Block2x2, 23, 22},
+                                           SizeRow{AviSizeRestriction::None, 23, 23}),
                          SizeRowName);
 
 TEST(AviSize, DefaultsRestrictionChangeAndOpenFile) {
@@ -224,10 +224,10 @@ TEST(AviSize, DefaultsRestrictionChangeAndOpenFile) {
   EXPECT_EQ(rec.Height(), 200);
   rec.SetWidth(-5);
   EXPECT_EQ(rec.Width(), 320);
-  rec.SetSizeRestriction(AviSizeRestriction::srNoRestriction);
+  rec.SetSizeRestriction(AviSizeRestriction::None);
   rec.SetWidth(101);
   rec.SetHeight(77);
-  rec.SetSizeRestriction(AviSizeRestriction::srForceBlock4x4);
+  rec.SetSizeRestriction(AviSizeRestriction::Block4x4);
   EXPECT_EQ(rec.Width(), 100);
   EXPECT_EQ(rec.Height(), 76);
 
@@ -261,7 +261,7 @@ TEST_F(AviTest, FailedCreationsLeaveNoFileAndSayWhy) {
   };
   for (const Row& row : rows) {
     AviRecorder rec;
-    rec.SetSizeRestriction(AviSizeRestriction::srNoRestriction);
+    rec.SetSizeRestriction(AviSizeRestriction::None);
     rec.SetWidth(row.Width);
     rec.SetHeight(64);
     rec.Filename = *row.File ? Path(row.File) : std::string();
@@ -320,7 +320,7 @@ TEST_F(AviTest, CompressorComesFromTheDialogUnlessDefaultIsAsked) {
   EXPECT_EQ(codecs.front().Name, "msvideo1");
   EXPECT_EQ(codecs.front().Caption, "Microsoft Video 1");
   for (const AviCodecInfo& c : codecs) {
-    for (AviCompressor mode : {AviCompressor::acShowDialog, AviCompressor::acDefault}) {
+    for (AviCompressor mode : {AviCompressor::ShowDialog, AviCompressor::Default}) {
       AviRecorder rec;
       rec.Filename = Path(c.Name + ".avi");
       rec.SetWidth(64);
@@ -334,7 +334,7 @@ TEST_F(AviTest, CompressorComesFromTheDialogUnlessDefaultIsAsked) {
       ASSERT_TRUE(rec.CreateAVI(10, 10000)) << c.Name << ": " << rec.LastError();
       rec.AddFrame(Quadrants(64, 48));
       EXPECT_TRUE(rec.CloseAVI(false));
-      const bool dialog = mode == AviCompressor::acShowDialog;
+      const bool dialog = mode == AviCompressor::ShowDialog;
       EXPECT_EQ(asked, dialog ? 1 : 0);
       const RecordedMovie m = ReadMovie(rec.Filename);
       EXPECT_EQ(m.Codec, dialog ? c.Name : "msvideo1");

@@ -163,13 +163,13 @@ TEST_P(LoadSizeTest, AcceptsSixteenToTwelveEightyPerSide) {
   ASSERT_TRUE(SaveImageFile(picture, Path("p.png"), 0));
 
   Bitmap32 target = Untouched();
-  target.DrawMode = dmBlend;
+  target.DrawMode = DrawingMode::Blend;
   EXPECT_EQ(LoadImageFile(target, Path("p.png"), 0), c.Accepted);
   if (c.Accepted) {
     ASSERT_EQ(target.Width(), c.W);
     ASSERT_EQ(target.Height(), c.H);
     EXPECT_EQ(MaxChannelDifference(target, picture), 0);
-    EXPECT_EQ(target.DrawMode, dmBlend);
+    EXPECT_EQ(target.DrawMode, DrawingMode::Blend);
   } else {
     ExpectUntouched(target);
   }

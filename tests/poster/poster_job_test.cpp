@@ -144,7 +144,7 @@ struct ReductionRow {
 std::vector<ReductionRow> ReductionRows() {
   using namespace scenes;
   auto onGradient = [](Project p) {
-    p.CanvasStyle = csGradient;
+    p.CanvasStyle = kGradientCanvas;
     return p;
   };
   return {
@@ -196,7 +196,7 @@ Project BusyScene() {
   p.AffineShapes[2].Brush = 121;
   p.AffineShapes[2].BlendingMode = kMultiply;
   p.AffineShapes[3].BlendingMode = 16;  // Exclusion, which depends on the order of the stamps
-  p.CanvasStyle = csGradient;
+  p.CanvasStyle = kGradientCanvas;
   p.BackgroundImage.SetSize(90, 50);
   for (int32_t y = 0; y < 50; ++y)
     for (int32_t x = 0; x < 90; ++x) p.BackgroundImage.Pixel(x, y) = Color32(uint8_t(x * 2), 90, uint8_t(y * 5));

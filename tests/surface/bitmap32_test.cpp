@@ -48,7 +48,7 @@ TEST_P(DrawBlend, OnePixel) {
   const BlendRow& r = GetParam();
   Bitmap32 src(1, 1), dst(1, 1);
   src.Clear(r.source);
-  src.DrawMode = dmBlend;
+  src.DrawMode = DrawingMode::Blend;
   src.MasterAlpha = r.master;
   dst.Clear(r.dest);
   dst.Draw(0, 0, src);
@@ -104,7 +104,7 @@ void AddOne(ArgbColor f, ArgbColor& b, ArgbColor m) { b = b + (f & 0xFF) + (m & 
 TEST(Draw, CustomModeCallsTheCombineFunctionPerPixel) {
   Bitmap32 src(2, 1), dst(2, 1);
   src.Clear(0x00000001);
-  src.DrawMode = dmCustom;
+  src.DrawMode = DrawingMode::Custom;
   src.OnPixelCombine = AddOne;
   src.MasterAlpha = 10;
   dst.Clear(100);
@@ -130,7 +130,7 @@ TEST(Draw, LinearStretchInterpolatesAndKeepsEnds) {
   Bitmap32 src(2, 1);
   src.Pixel(0, 0) = 0xFF000000;
   src.Pixel(1, 0) = 0xFFFFFFFF;
-  src.StretchFilter = sfLinear;
+  src.StretchFilter = ResizeFilter::Linear;
   Bitmap32 dst(8, 1);
   dst.Draw(IntRect{0, 0, 8, 1}, src.BoundsRect(), src);
   EXPECT_EQ(dst.Pixel(0, 0), 0xFF000000u);
@@ -200,20 +200,20 @@ TEST(SplatPixel, ClipsAtEdgesAndIgnoresFarPoints) {
 TEST(Bitmap, AssignCopiesPropertiesButNotCombine) {
   Bitmap32 a(3, 2);
   a.Clear(0x80112233);
-  a.DrawMode = dmCustom;
+  a.DrawMode = DrawingMode::Custom;
   a.MasterAlpha = 77;
-  a.CombineMode = cmMerge;
+  a.CombineMode = CombiningMode::Merge;
   a.OnPixelCombine = AddOne;
-  a.StretchFilter = sfLinear;
+  a.StretchFilter = ResizeFilter::Linear;
   Bitmap32 b;
   b.Assign(a);
   EXPECT_EQ(b.Width(), 3);
   EXPECT_EQ(b.Height(), 2);
   EXPECT_EQ(b.Pixel(2, 1), 0x80112233u);
-  EXPECT_EQ(b.DrawMode, dmCustom);
+  EXPECT_EQ(b.DrawMode, DrawingMode::Custom);
   EXPECT_EQ(b.MasterAlpha, 77);
-  EXPECT_EQ(b.StretchFilter, sfLinear);
-  EXPECT_EQ(b.CombineMode, cmBlend);
+  EXPECT_EQ(b.StretchFilter, ResizeFilter::Linear);
+  EXPECT_EQ(b.CombineMode, CombiningMode::Blend);
   EXPECT_EQ(b.OnPixelCombine, nullptr);
 }
 
