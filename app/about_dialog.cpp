@@ -73,8 +73,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   };
   webLink = link(links::kWebSite, 276);
   emailLink = link(links::kSupportMail, 296);
-  webLink->OnClick = [this] { WebLinkClick(); };
-  emailLink->OnClick = [this] { EmailLinkClick(); };
+  webLink->OnClick = [this] { OpenWebSite(); };
+  emailLink->OnClick = [this] { WriteEmail(); };
 
   Timer = new QTimer(this);
   Timer->setInterval(kSplashMs);
@@ -88,7 +88,7 @@ void AboutDialog::ShowAsSplash() {
   repaint();
 }
 
-void AboutDialog::CloseClick() {
+void AboutDialog::Dismiss() {
   if (isVisible()) close();
   // During the splash the tips follow at once instead of after the second.
   if (Timer->isActive() && Timer->interval() == kSplashMs) {
@@ -110,19 +110,19 @@ void AboutDialog::TimerTimer() {
   if (OnSplashDone) OnSplashDone();
 }
 
-void AboutDialog::WebLinkClick() {
+void AboutDialog::OpenWebSite() {
   SetLinkStyle(webLink, QColor(0x00, 0x80, 0x80));
   if (OpenUrl) OpenUrl(QUrl(links::kWebSite));
 }
 
-void AboutDialog::EmailLinkClick() {
+void AboutDialog::WriteEmail() {
   SetLinkStyle(emailLink, QColor(0x00, 0x80, 0x80));
   if (OpenUrl) OpenUrl(QUrl(QString("mailto:") + links::kSupportMail));
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
-    CloseClick();
+    Dismiss();
     return;
   }
   QDialog::keyPressEvent(e);
@@ -131,7 +131,7 @@ void AboutDialog::keyPressEvent(QKeyEvent* e) {
 void AboutDialog::mousePressEvent(QMouseEvent* e) {
   QWidget* hit = childAt(e->position().toPoint());
   if (hit == webLink || hit == emailLink) return;  // the links do their own work
-  CloseClick();
+  Dismiss();
 }
 
 std::unique_ptr<AboutDialog> ShowSplashScreen(const std::function<void()>& beforePainting) {

@@ -33,10 +33,10 @@ class AboutDialog : public QDialog {
   // closes it about a second after the event loop starts.
   void ShowAsSplash();
   // A click on the picture or the version, Enter or Esc.
-  void CloseClick();
+  void Dismiss();
   void TimerTimer();
-  void WebLinkClick();
-  void EmailLinkClick();
+  void OpenWebSite();
+  void WriteEmail();
 
   QLabel* aboutPicture;
   QLabel* titleLabel;

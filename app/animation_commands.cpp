@@ -38,10 +38,10 @@ QString FolderOf(const QString& path) { return QDir::toNativeSeparators(QFileInf
 AnimationCommands::AnimationCommands(MainWindow& window)
     : QObject(&window), ProgramFolder(QCoreApplication::applicationDirPath()), w_(window) {
   // The commands this module carries out.
-  window.commands->Bind(CommandId::AnimationRecord, [this] { RecordButtonClick(); });
-  window.commands->Bind(CommandId::AnimationStop, [this] { StopButtonClick(); });
-  window.commands->Bind(CommandId::AnimationPlay, [this] { PlayButtonClick(); });
-  connect(window.aniTimer, &QTimer::timeout, this, [this] { Safely([&] { aniTimerTimer(); }); });
+  window.commands->Bind(CommandId::AnimationRecord, [this] { StartRecording(); });
+  window.commands->Bind(CommandId::AnimationStop, [this] { StopRecordingByUser(); });
+  window.commands->Bind(CommandId::AnimationPlay, [this] { PlayAnimation(); });
+  connect(window.animationTimer, &QTimer::timeout, this, [this] { Safely([&] { AnimationTick(); }); });
 }
 
 // A recorder still running here (the window destroyed without a close) is
@@ -57,7 +57,7 @@ void AnimationCommands::SetFramePen(BgrColor c) {
   w_.viewFrame->SetColor(ToQColor(c));
 }
 
-void AnimationCommands::RecordButtonClick() {
+void AnimationCommands::StartRecording() {
   if (recorder_ != nullptr) return;  // one recording at a time
   Prompter::SaveRequest request;
   request.Title = "Save Animation As...";
@@ -112,17 +112,17 @@ void AnimationCommands::RecordButtonClick() {
     return;
   }
   recorder_ = std::move(recorder);
-  w_.aniTimer->setInterval(1000 / rate);
-  w_.aniTimer->start();
+  w_.animationTimer->setInterval(1000 / rate);
+  w_.animationTimer->start();
   w_.OutputImage.SetSize(w_.project.Width, w_.project.Height);
   Idle = 0;
   w_.editor->SetRecording(true);
   w_.UpdateInterfaceState();
 }
 
-void AnimationCommands::aniTimerTimer() {
+void AnimationCommands::AnimationTick() {
   if (recorder_ == nullptr) {
-    w_.aniTimer->stop();
+    w_.animationTimer->stop();
     return;
   }
   SetFramePen(FramePen == kPenBlack ? kPenRed : kPenBlack);
@@ -138,16 +138,16 @@ void AnimationCommands::aniTimerTimer() {
   }
   w_.statusPanels->SetText(0, QString::number(recorder_->FrameIndex()) + " Frames have been recorded!" +
                                   " Press Esc key to stop recording.");
-  Idle = uint16_t(std::min(int(Idle) + w_.aniTimer->interval(), 0xFFFF));
-  if (Idle > kIdleLimit || recorder_->FrameIndex() > kFrameLimit) StopButtonClick();
+  Idle = uint16_t(std::min(int(Idle) + w_.animationTimer->interval(), 0xFFFF));
+  if (Idle > kIdleLimit || recorder_->FrameIndex() > kFrameLimit) StopRecordingByUser();
 }
 
-void AnimationCommands::StopButtonClick() { StopRecording({}); }
+void AnimationCommands::StopRecordingByUser() { StopRecording({}); }
 
 void AnimationCommands::StopRecording(const QString& why) {
   SetFramePen(kPenBlack);
   w_.statusPanels->SetText(0, " Animation recording has been stopped.");
-  w_.aniTimer->stop();
+  w_.animationTimer->stop();
   bool finished = true;
   QString movie;
   if (recorder_ != nullptr) {
@@ -167,8 +167,8 @@ void AnimationCommands::StopRecording(const QString& why) {
   w_.Prompts().Error(why.isEmpty() ? kept : why + "\n" + kept);
 }
 
-void AnimationCommands::FormClose() {
-  w_.aniTimer->stop();
+void AnimationCommands::FinishOnClose() {
+  w_.animationTimer->stop();
   if (recorder_ == nullptr) return;
   // The window is closing: no box any more, but the log says it.
   Safely(
@@ -181,7 +181,7 @@ void AnimationCommands::FormClose() {
   w_.editor->SetRecording(false);
 }
 
-void AnimationCommands::PlayButtonClick() {
+void AnimationCommands::PlayAnimation() {
   if (w_.Recording()) return;
   const QString folder = LastAnimationOpenFolder.isEmpty() ? AnimationsFolder() : LastAnimationOpenFolder;
   const std::optional<QString> path = w_.Prompts().OpenFileName("Open Animation", folder, kMovieFilter);

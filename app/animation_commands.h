@@ -50,17 +50,17 @@ class AnimationCommands : public QObject {
   VideoCompressionDialog* videoCompressionDialog = nullptr;  // made on first use
 
   // --- Handlers ---------------------------------------------------------------
-  void RecordButtonClick();
-  void StopButtonClick();
+  void StartRecording();
+  void StopRecordingByUser();
   // Ends the recording and finishes the movie; `why` (empty for the user's
   // own stop) and a failure to finish the movie are told in one message.
   void StopRecording(const QString& why);
-  void PlayButtonClick();
-  void aniTimerTimer();
+  void PlayAnimation();
+  void AnimationTick();
   // Every mouse movement over the picture.
   void ImgDrawMouseMove() { Idle = 0; }
   // The window closes: a running recording ends, its file kept, silently.
-  void FormClose();
+  void FinishOnClose();
 
   QString AnimationsFolder() const;
 

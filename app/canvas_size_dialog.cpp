@@ -23,23 +23,23 @@ CanvasSizeDialog::CanvasSizeDialog(std::function<Prompter&()> prompts, QWidget* 
 
   sizeGroup = new QGroupBox("Canvas Size", this);
   auto* grid = new QGridLayout(sizeGroup);
-  Label1 = new QLabel("Width:", sizeGroup);
+  auto* widthLabel = new QLabel("Width:", sizeGroup);
   widthField = new NumberEdit(kMinProjectSize, kMaxProjectSize, kDefaultProjectWidth, 4, NumberEdit::OutOfRange::Keep,
                               sizeGroup);
-  Label3 = new QLabel("Pixels", sizeGroup);
-  Label2 = new QLabel("Height:", sizeGroup);
+  auto* widthUnit = new QLabel("Pixels", sizeGroup);
+  auto* heightLabel = new QLabel("Height:", sizeGroup);
   heightField = new NumberEdit(kMinProjectSize, kMaxProjectSize, kDefaultProjectHeight, 4, NumberEdit::OutOfRange::Keep,
                                sizeGroup);
-  Label4 = new QLabel("Pixels", sizeGroup);
+  auto* heightUnit = new QLabel("Pixels", sizeGroup);
   resizeCheck = new QCheckBox("Resize to Fit the Background Image", sizeGroup);
-  grid->addWidget(Label1, 0, 0);
+  grid->addWidget(widthLabel, 0, 0);
   grid->addWidget(widthField, 0, 1);
-  grid->addWidget(Label3, 0, 2);
-  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(widthUnit, 0, 2);
+  grid->addWidget(heightLabel, 1, 0);
   grid->addWidget(heightField, 1, 1);
-  grid->addWidget(Label4, 1, 2);
+  grid->addWidget(heightUnit, 1, 2);
   grid->addWidget(resizeCheck, 2, 0, 1, 3);
-  connect(resizeCheck, &QCheckBox::clicked, this, [this](bool checked) { ResizeCheckClick(checked); });
+  connect(resizeCheck, &QCheckBox::clicked, this, [this](bool checked) { TakeBackgroundSize(checked); });
 
   backColorGroup = new QGroupBox("Background Color", this);
   auto* colorRow = new QHBoxLayout(backColorGroup);
@@ -60,7 +60,7 @@ CanvasSizeDialog::CanvasSizeDialog(std::function<Prompter&()> prompts, QWidget* 
   okButton = new QPushButton("OK", this);
   okButton->setDefault(true);
   cancelButton = new QPushButton("Cancel", this);
-  connect(okButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { AcceptIfValid(); });
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* buttons = new QHBoxLayout;
@@ -98,13 +98,13 @@ void CanvasSizeDialog::showEvent(QShowEvent* e) {
   widthField->setFocus(Qt::OtherFocusReason);
 }
 
-void CanvasSizeDialog::OkButtonClick() {
+void CanvasSizeDialog::AcceptIfValid() {
   if (!widthField->Check(prompts_())) return;
   if (!heightField->Check(prompts_())) return;
   accept();
 }
 
-void CanvasSizeDialog::ResizeCheckClick(bool checked) {
+void CanvasSizeDialog::TakeBackgroundSize(bool checked) {
   if (!checked || backgroundSize_.isEmpty()) return;
   widthField->SetNumber(backgroundSize_.width());
   heightField->SetNumber(backgroundSize_.height());

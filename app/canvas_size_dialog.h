@@ -37,12 +37,11 @@ class CanvasSizeDialog : public QDialog {
   BgrColor BackColor() const;
   void SetCursors(const QCursor& eyedrop, const QCursor& hand);
 
-  void OkButtonClick();
-  void ResizeCheckClick(bool checked);
+  void AcceptIfValid();
+  void TakeBackgroundSize(bool checked);
   void BackColorSwatchMouseDown();
 
   QGroupBox* sizeGroup;
-  QLabel *Label1, *Label2, *Label3, *Label4;
   NumberEdit* widthField;
   NumberEdit* heightField;
   QCheckBox* resizeCheck;

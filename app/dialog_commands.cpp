@@ -45,17 +45,17 @@ DialogCommands::DialogCommands(MainWindow& window)
   window.Action(CommandId::HelpWebSite)->setText(QString("&Browse ") + links::kWebSiteName + "...");
 
   // The commands this module carries out.
-  window.commands->Bind(CommandId::ProjectCanvasSize, [this] { ProjectCanvasSizeClick(); });
-  window.commands->Bind(CommandId::BackgroundImport, [this] { BackImportClick(); });
-  window.commands->Bind(CommandId::BackgroundClear, [this] { BackClearClick(); });
-  window.commands->Bind(CommandId::FileExport, [this] { FileExportClick(); });
-  window.commands->Bind(CommandId::HelpContents, [this] { HelpContentsClick(); });
-  window.commands->Bind(CommandId::HelpTips, [this] { HelpTipsClick(); });
-  window.commands->Bind(CommandId::HelpTutorial, [this] { HelpTutorialClick(); });
-  window.commands->Bind(CommandId::HelpFeedback, [this] { HelpSendClick(); });
-  window.commands->Bind(CommandId::HelpSupport, [this] { HelpSupportClick(); });
-  window.commands->Bind(CommandId::HelpLatestVersion, [this] { HelpCheckClick(); });
-  window.commands->Bind(CommandId::HelpWebSite, [this] { HelpWebClick(); });
+  window.commands->Bind(CommandId::ProjectCanvasSize, [this] { ChangeCanvasSize(); });
+  window.commands->Bind(CommandId::BackgroundImport, [this] { ImportBackground(); });
+  window.commands->Bind(CommandId::BackgroundClear, [this] { ClearBackground(); });
+  window.commands->Bind(CommandId::FileExport, [this] { ExportImage(); });
+  window.commands->Bind(CommandId::HelpContents, [this] { ShowHelpContents(); });
+  window.commands->Bind(CommandId::HelpTips, [this] { OpenTips(); });
+  window.commands->Bind(CommandId::HelpTutorial, [this] { ShowTutorial(); });
+  window.commands->Bind(CommandId::HelpFeedback, [this] { SendFeedback(); });
+  window.commands->Bind(CommandId::HelpSupport, [this] { ShowSupport(); });
+  window.commands->Bind(CommandId::HelpLatestVersion, [this] { CheckForUpdates(); });
+  window.commands->Bind(CommandId::HelpWebSite, [this] { OpenWebSite(); });
   window.commands->Bind(CommandId::HelpAbout, [this] { HelpAboutClick(); });
 }
 
@@ -101,7 +101,7 @@ QString DialogCommands::FolderBesideProgram(const QString& name) const {
 // ---------------------------------------------------------------------------
 // Project size and colour
 
-void DialogCommands::ProjectCanvasSizeClick() {
+void DialogCommands::ChangeCanvasSize() {
   Project& p = w_.project;
   const QSize background =
       p.BackgroundImage.Empty() ? QSize() : QSize(p.BackgroundImage.Width(), p.BackgroundImage.Height());
@@ -133,7 +133,7 @@ void DialogCommands::ProjectCanvasSizeClick() {
 // ---------------------------------------------------------------------------
 // Background image
 
-void DialogCommands::BackImportClick() {
+void DialogCommands::ImportBackground() {
   if (BackgroundFolder.isEmpty()) BackgroundFolder = FolderBesideProgram("Background");
   const std::optional<QString> file =
       w_.Prompts().OpenFileName("Load Image File", BackgroundFolder, OpenPictureFilterText());
@@ -172,7 +172,7 @@ void DialogCommands::BackImportClick() {
   w_.RenderImage();
 }
 
-void DialogCommands::BackClearClick() {
+void DialogCommands::ClearBackground() {
   Project& p = w_.project;
   p.BackgroundImage.SetSize(0, 0);
   p.ProjectSaved = false;
@@ -184,7 +184,7 @@ void DialogCommands::BackClearClick() {
 // ---------------------------------------------------------------------------
 // Image export
 
-void DialogCommands::FileExportClick() {
+void DialogCommands::ExportImage() {
   if (ImagesFolder.isEmpty()) {
     ImagesFolder = FolderBesideProgram("Images");
     ExportDefaultExt = "bmp";
@@ -233,7 +233,7 @@ void DialogCommands::FileExportClick() {
   int32_t flags = choice.Flags;
   if (choice.AsksQuality) {
     ImageQualityDialog& quality = ImageQuality();
-    quality.FormShow();
+    quality.ResetQuality();
     if (!w_.Prompts().RunDialog(quality)) return;
     flags = quality.Quality();
   }
@@ -301,34 +301,34 @@ void DialogCommands::AdoptSplash(AboutDialog& splash) {
 
 void DialogCommands::ShowTipsAtStartup() {
   if (!LoadTipState(Tips().Store()).ShowTips) return;
-  HelpTipsClick();
+  OpenTips();
 }
 
-void DialogCommands::HelpTipsClick() {
+void DialogCommands::OpenTips() {
   TipsDialog& tips = Tips();
-  tips.FormShow();
+  tips.ShowFirstTip();
   w_.Prompts().RunDialog(tips);
 }
 
 void DialogCommands::HelpAboutClick() { w_.Prompts().RunDialog(About()); }
 
-void DialogCommands::HelpContentsClick() { Help().ShowTopic(HelpTopic::Contents); }
-void DialogCommands::HelpTutorialClick() { Help().ShowTopic(HelpTopic::Tutorial); }
-void DialogCommands::HelpSupportClick() { Help().ShowTopic(HelpTopic::Support); }
+void DialogCommands::ShowHelpContents() { Help().ShowTopic(HelpTopic::Contents); }
+void DialogCommands::ShowTutorial() { Help().ShowTopic(HelpTopic::Tutorial); }
+void DialogCommands::ShowSupport() { Help().ShowTopic(HelpTopic::Support); }
 
 QUrl DialogCommands::FeedbackUrl() {
   return QUrl(QString("mailto:") + links::kFeedbackMail + "?subject=Feedback on " + kApplicationTitle);
 }
 
-void DialogCommands::HelpSendClick() {
+void DialogCommands::SendFeedback() {
   if (OpenUrl) OpenUrl(FeedbackUrl());
 }
 
-void DialogCommands::HelpCheckClick() {
+void DialogCommands::CheckForUpdates() {
   if (OpenUrl) OpenUrl(QUrl(links::kDownloadPage));
 }
 
-void DialogCommands::HelpWebClick() {
+void DialogCommands::OpenWebSite() {
   if (OpenUrl) OpenUrl(QUrl(links::kWebSite));
 }
 

@@ -60,17 +60,17 @@ class DialogCommands : public QObject {
   void AdoptSplash(AboutDialog& splash);
   void ShowTipsAtStartup();
 
-  void ProjectCanvasSizeClick();
-  void BackImportClick();
-  void BackClearClick();
-  void FileExportClick();
-  void HelpContentsClick();
-  void HelpTipsClick();
-  void HelpTutorialClick();
-  void HelpSendClick();
-  void HelpSupportClick();
-  void HelpCheckClick();
-  void HelpWebClick();
+  void ChangeCanvasSize();
+  void ImportBackground();
+  void ClearBackground();
+  void ExportImage();
+  void ShowHelpContents();
+  void OpenTips();
+  void ShowTutorial();
+  void SendFeedback();
+  void ShowSupport();
+  void CheckForUpdates();
+  void OpenWebSite();
   void HelpAboutClick();
 
   // The address of Send Feedback: a new mail with its subject.

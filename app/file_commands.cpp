@@ -52,11 +52,11 @@ FileCommands::FileCommands(MainWindow& window)
   if (qEnvironmentVariableIsSet(kSettingsFileVariable)) SetSettingsFile(qEnvironmentVariable(kSettingsFileVariable));
 
   // The commands this module carries out.
-  window.commands->Bind(CommandId::FileNew, [this] { FileNewClick(); });
-  window.commands->Bind(CommandId::FileOpen, [this] { FileOpenClick(); });
-  window.commands->Bind(CommandId::FileSave, [this] { FileSaveClick(); });
-  window.commands->Bind(CommandId::FileSaveAs, [this] { FileSaveAsClick(); });
-  window.commands->Bind(CommandId::ProjectPreferences, [this] { ProjectPreferencesClick(); });
+  window.commands->Bind(CommandId::FileNew, [this] { NewFile(); });
+  window.commands->Bind(CommandId::FileOpen, [this] { OpenFile(); });
+  window.commands->Bind(CommandId::FileSave, [this] { SaveFile(); });
+  window.commands->Bind(CommandId::FileSaveAs, [this] { SaveFileAs(); });
+  window.commands->Bind(CommandId::ProjectPreferences, [this] { EditPreferences(); });
 }
 
 FileCommands::~FileCommands() = default;
@@ -77,7 +77,7 @@ void FileCommands::SetCaption() { w_.setWindowTitle(ProjectCaption(w_.project.Pr
 // ---------------------------------------------------------------------------
 // Start-up
 
-void FileCommands::FormShow() {
+void FileCommands::LoadAtStart() {
   Safely([&] {
     LoadRecentProjects();
     BuildRecentMenus();
@@ -100,7 +100,7 @@ bool FileCommands::QuerySaveChanges() {
   // Save as a click on its menu item would: with Save disabled (no vertex
   // yet) there is nothing to save and the command goes on.
   if (!w_.Action(CommandId::FileSave)->isEnabled()) return true;
-  Safely([&] { FileSaveClick(); });
+  Safely([&] { SaveFile(); });
   // A cancelled Save As or a failed write keeps the work: the command that
   // asked is abandoned rather than throwing the changes away.
   return w_.project.ProjectSaved;
@@ -130,7 +130,7 @@ void FileCommands::OpenProject(const QString& path) {
   w_.RenderImage();
 }
 
-void FileCommands::FileNewClick() {
+void FileCommands::NewFile() {
   if (!QuerySaveChanges()) return;
   NewProjectDialog& dialog = NewProject();
   dialog.Preset(kDefaultProjectWidth, kDefaultProjectHeight);
@@ -148,7 +148,7 @@ void FileCommands::FileNewClick() {
   w_.RenderImage();
 }
 
-void FileCommands::FileOpenClick() {
+void FileCommands::OpenFile() {
   if (!QuerySaveChanges()) return;
   const QString folder = LastProjectOpenFolder.isEmpty() ? ProjectsFolder() : LastProjectOpenFolder;
   const std::optional<QString> path = w_.Prompts().OpenFileName("Open Project File", folder, ProjectFileFilter());
@@ -169,17 +169,17 @@ void FileCommands::OpenChosenProject(const QString& chosen) {
   LastProjectOpenFolder = FolderOf(*path);
   // The interface timer rests while the file is read, and runs again after,
   // whatever happens.
-  const bool timerWasActive = w_.uiTimer->isActive();
+  const bool timerWasActive = w_.interfaceTimer->isActive();
   const auto restartTimer = qScopeGuard([&] {
-    if (timerWasActive) w_.uiTimer->start();
+    if (timerWasActive) w_.interfaceTimer->start();
   });
-  w_.uiTimer->stop();
+  w_.interfaceTimer->stop();
   OpenProject(*path);
 }
 
-void FileCommands::FileSaveClick() {
+void FileCommands::SaveFile() {
   if (w_.project.ProjectFileName == kUntitled) {
-    if (w_.Action(CommandId::FileSaveAs)->isEnabled()) FileSaveAsClick();
+    if (w_.Action(CommandId::FileSaveAs)->isEnabled()) SaveFileAs();
     return;
   }
   if (SaveProject(w_.project, LocalFileName(QString::fromStdString(w_.project.ProjectFileName))) != kFileOk) {
@@ -190,7 +190,7 @@ void FileCommands::FileSaveClick() {
   w_.UpdateInterfaceState();
 }
 
-void FileCommands::FileSaveAsClick() {
+void FileCommands::SaveFileAs() {
   Prompter::SaveRequest request;
   request.Title = "Save Project As...";
   request.Folder = LastProjectSaveFolder.isEmpty() ? ProjectsFolder() : LastProjectSaveFolder;
@@ -233,12 +233,12 @@ void FileCommands::BuildRecentMenus() {
     menu->clear();
     for (int i = 0; i < entries.size(); ++i) {
       QAction* item = menu->addAction(RecentProjects::MenuCaption(i, entries[i]));
-      connect(item, &QAction::triggered, this, [this, i] { Safely([&] { RecentItemClick(i); }); });
+      connect(item, &QAction::triggered, this, [this, i] { Safely([&] { OpenRecent(i); }); });
     }
   }
 }
 
-void FileCommands::RecentItemClick(int index) {
+void FileCommands::OpenRecent(int index) {
   w_.repaint();
   const QStringList& entries = recentProjects.Entries();
   if (index < 0 || index >= entries.size()) return;
@@ -264,9 +264,9 @@ void FileCommands::ApplyPreferences(const StoredPreferences& p) {
   w_.editor->SetRealTimeRendering(p.RealTimeRendering);
 }
 
-void FileCommands::ProjectPreferencesClick() {
+void FileCommands::EditPreferences() {
   const RenderPreferences before = w_.renderer.Preferences;
-  preferencesDialog->FormShow();
+  preferencesDialog->LoadPreferences();
   if (!w_.Prompts().RunDialog(*preferencesDialog)) return;
   const RenderPreferences& after = w_.renderer.Preferences;
   // Only the loop count and antialiasing change the picture.

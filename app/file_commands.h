@@ -80,19 +80,19 @@ class FileCommands : public QObject {
   void ApplyPreferences(const StoredPreferences& p);
   // What the window does when it is first shown: recent projects, the
   // preferences, and a project named on the command line.
-  void FormShow();
+  void LoadAtStart();
   QString ProjectsFolder() const;
 
   // --- Handlers ------------------------------------------------------------
-  void FileNewClick();
-  void FileOpenClick();
+  void NewFile();
+  void OpenFile();
   // A .plv file dropped on the window: opened as File > Open would, after
   // the question about unsaved changes.
   void OpenDroppedProject(const QString& path);
-  void FileSaveClick();
-  void FileSaveAsClick();
-  void RecentItemClick(int index);
-  void ProjectPreferencesClick();
+  void SaveFile();
+  void SaveFileAs();
+  void OpenRecent(int index);
+  void EditPreferences();
 
  private:
   void OpenChosenProject(const QString& path);

@@ -84,14 +84,14 @@ void FloatSpinEdit::SetReadOnly(bool readOnly) {
 // buttons still write the text.
 void FloatSpinEdit::SyncEditorReadOnly() { lineEdit()->setReadOnly(isReadOnly() || !editorEnabled_); }
 
-void FloatSpinEdit::UpClick() {
+void FloatSpinEdit::StepUp() {
   if (isReadOnly())
     QApplication::beep();
   else
     SetValue(GetValue() + Increment);
 }
 
-void FloatSpinEdit::DownClick() {
+void FloatSpinEdit::StepDown() {
   if (isReadOnly())
     QApplication::beep();
   else
@@ -108,8 +108,8 @@ bool FloatSpinEdit::IsValidChar(QChar c) const {
 }
 
 void FloatSpinEdit::stepBy(int steps) {
-  for (; steps > 0; --steps) UpClick();
-  for (; steps < 0; ++steps) DownClick();
+  for (; steps > 0; --steps) StepUp();
+  for (; steps < 0; ++steps) StepDown();
 }
 
 QAbstractSpinBox::StepEnabled FloatSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
@@ -122,11 +122,11 @@ void FloatSpinEdit::fixup(QString&) const {}
 void FloatSpinEdit::keyPressEvent(QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Up:
-      UpClick();
+      StepUp();
       e->accept();
       return;
     case Qt::Key_Down:
-      DownClick();
+      StepDown();
       e->accept();
       return;
     case Qt::Key_PageUp:

@@ -46,8 +46,8 @@ class FloatSpinEdit : public QAbstractSpinBox {
   void SetText(const QString& text);
 
   // Value ± Increment; a beep instead when the field is read-only.
-  virtual void UpClick();
-  virtual void DownClick();
+  virtual void StepUp();
+  virtual void StepDown();
   // "+", "-", digits, the decimal separator and control characters other
   // than Enter; nothing printable, no backspace or delete when the editor is
   // disabled.

@@ -54,18 +54,18 @@ GradientDialog::GradientDialog(std::function<Prompter&()> prompts, QWidget* pare
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   colorsGroup = new QGroupBox("Colors", this);
-  Label1 = new QLabel("From:", colorsGroup);
+  auto* fromLabel = new QLabel("From:", colorsGroup);
   colorBeginSwatch = new ColorSwatch(colorsGroup);
   colorBeginSwatch->setFixedSize(108, 32);
   colorBeginSwatch->SetColor(kNavy);
-  Label2 = new QLabel("To:", colorsGroup);
+  auto* toLabel = new QLabel("To:", colorsGroup);
   colorEndSwatch = new ColorSwatch(colorsGroup);
   colorEndSwatch->setFixedSize(108, 32);
   colorEndSwatch->SetColor(kAqua);
   auto* colors = new QVBoxLayout(colorsGroup);
-  colors->addWidget(Label1);
+  colors->addWidget(fromLabel);
   colors->addWidget(colorBeginSwatch);
-  colors->addWidget(Label2);
+  colors->addWidget(toLabel);
   colors->addWidget(colorEndSwatch);
   colors->addStretch();
 
@@ -75,26 +75,26 @@ GradientDialog::GradientDialog(std::function<Prompter&()> prompts, QWidget* pare
   preview->addWidget(Gradient, 0, Qt::AlignCenter);
 
   optionsGroup = new QGroupBox("Options", this);
-  Label3 = new QLabel("Style:", optionsGroup);
+  auto* styleLabel = new QLabel("Style:", optionsGroup);
   gradientStyleList = new QComboBox(optionsGroup);
   for (const char* caption : GradientStyleCaptions()) gradientStyleList->addItem(caption);
-  Label4 = new QLabel("Rotation:", optionsGroup);
+  auto* rotationCaption = new QLabel("Rotation:", optionsGroup);
   rotationSlider = new QSlider(Qt::Horizontal, optionsGroup);
   rotationSlider->setRange(-100, 100);
   rotationLabel = new QLabel("0%", optionsGroup);
   rotationLabel->setMinimumWidth(36);
-  Label5 = new QLabel("Shift:", optionsGroup);
+  auto* shiftCaption = new QLabel("Shift:", optionsGroup);
   shiftSlider = new QSlider(Qt::Horizontal, optionsGroup);
   shiftSlider->setRange(-100, 100);
   shiftLabel = new QLabel("0%", optionsGroup);
   shiftLabel->setMinimumWidth(36);
   auto* options = new QGridLayout(optionsGroup);
-  options->addWidget(Label3, 0, 0);
+  options->addWidget(styleLabel, 0, 0);
   options->addWidget(gradientStyleList, 0, 1, 1, 2);
-  options->addWidget(Label4, 1, 0);
+  options->addWidget(rotationCaption, 1, 0);
   options->addWidget(rotationSlider, 1, 1);
   options->addWidget(rotationLabel, 1, 2);
-  options->addWidget(Label5, 2, 0);
+  options->addWidget(shiftCaption, 2, 0);
   options->addWidget(shiftSlider, 2, 1);
   options->addWidget(shiftLabel, 2, 2);
 
@@ -120,7 +120,7 @@ GradientDialog::GradientDialog(std::function<Prompter&()> prompts, QWidget* pare
 
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-  connect(defaultButton, &QPushButton::clicked, this, [this] { DefaultButtonClick(); });
+  connect(defaultButton, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
   connect(gradientStyleList, &QComboBox::currentIndexChanged, this, [this](int) { RefreshPreview(); });
   connect(rotationSlider, &QSlider::valueChanged, this, [this](int v) {
     rotationLabel->setText(Percent(v));
@@ -155,7 +155,7 @@ void GradientDialog::RefreshPreview() {
   g.EndUpdate();
 }
 
-void GradientDialog::DefaultButtonClick() { Load(GradientSettings{kNavy, kAqua, kDefaultStyleIndex, 0, 0}); }
+void GradientDialog::RestoreDefaults() { Load(GradientSettings{kNavy, kAqua, kDefaultStyleIndex, 0, 0}); }
 
 void GradientDialog::Load(const GradientSettings& s) {
   {

@@ -48,22 +48,17 @@ class GradientDialog : public QDialog {
   GradientSettings Settings() const;
 
   void RefreshPreview();
-  void DefaultButtonClick();
+  void RestoreDefaults();
 
   QGroupBox* colorsGroup;
-  QLabel* Label1;
   ColorSwatch* colorBeginSwatch;
-  QLabel* Label2;
   ColorSwatch* colorEndSwatch;
   QGroupBox* previewGroup;
   GradientPreview* Gradient;
   QGroupBox* optionsGroup;
-  QLabel* Label3;
   QComboBox* gradientStyleList;
-  QLabel* Label4;
   QSlider* rotationSlider;
   QLabel* rotationLabel;
-  QLabel* Label5;
   QSlider* shiftSlider;
   QLabel* shiftLabel;
   QPushButton* okButton;

@@ -35,7 +35,7 @@ ImageQualityDialog::ImageQualityDialog(QWidget* parent) : QDialog(parent) {
   col->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void ImageQualityDialog::FormShow() {
+void ImageQualityDialog::ResetQuality() {
   ImageQuality->setValue(kInitialQuality);
   ImageQualityChange();
   ImageQuality->setFocus(Qt::OtherFocusReason);

@@ -16,7 +16,7 @@ class ImageQualityDialog : public QDialog {
 
   explicit ImageQualityDialog(QWidget* parent = nullptr);
   // Run before every showing: the slider back at 90, its caption, the focus.
-  void FormShow();
+  void ResetQuality();
   int Quality() const;
 
   QGroupBox* imageQualityGroup;

@@ -190,7 +190,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), prompts_(std::mak
   setMinimumSize(320, 240);
   setAcceptDrops(true);
   editor = std::make_unique<ShapeEditor>(project);
-  FormCreate();
+  BuildWindow();
   // Key preview, the grey area's mouse moves and the depth field's typing
   // rules all pass through eventFilter.
   qApp->installEventFilter(this);
@@ -227,7 +227,7 @@ const QCursor& MainWindow::CursorOf(EditCursor c) const {
   return i < cursors_.size() ? cursors_[i] : cursors_[0];
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::BuildWindow() {
   // The platform's colours stand in for the system colour table.
   const QPalette pal = QApplication::palette();
   SystemColorTable::Set(5, pal.color(QPalette::Base).rgb() | 0xFF000000u);
@@ -260,10 +260,10 @@ void MainWindow::FormCreate() {
   arrowRelease_->setSingleShot(true);
   arrowRelease_->setInterval(kArrowReleaseMs);
   connect(arrowRelease_, &QTimer::timeout, this, [this] { Safely([&] { FlushArrowRelease(); }); });
-  uiTimer = new QTimer(this);
-  uiTimer->setInterval(300);
-  connect(uiTimer, &QTimer::timeout, this, [this] { Safely([&] { uiTimerTimer(); }); });
-  aniTimer = new QTimer(this);  // started by animation recording
+  interfaceTimer = new QTimer(this);
+  interfaceTimer->setInterval(300);
+  connect(interfaceTimer, &QTimer::timeout, this, [this] { Safely([&] { RefreshInterfaceTick(); }); });
+  animationTimer = new QTimer(this);  // started by animation recording
 
   dialogs = new DialogCommands(*this);
   files = new FileCommands(*this);
@@ -371,7 +371,7 @@ void MainWindow::CreateToolBar() {
       ToolBar->addSeparator();
     } else if (e.Type == ToolbarEntry::Zoom) {
       zoomButton = button(e.Caption, kIconZoom, zoomMenu->menuAction()->statusTip());
-      connect(zoomButton, &QToolButton::clicked, this, [this] { Safely([&] { ZoomButtonClick(); }, "Zoom"); });
+      connect(zoomButton, &QToolButton::clicked, this, [this] { Safely([&] { ShowZoomChoices(); }, "Zoom"); });
       zoomButton->setMenu(zoomPopup);
       zoomButton->setPopupMode(QToolButton::MenuButtonPopup);
     } else {
@@ -652,18 +652,18 @@ void MainWindow::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (!shown_) {
     shown_ = true;
-    Safely([&] { FormShow(); });
+    Safely([&] { FirstShow(); });
   }
 }
 
-void MainWindow::FormShow() {
+void MainWindow::FirstShow() {
   imageView->raise();
   viewShadow->lower();
   if (QWidget* f = focusWidget()) f->clearFocus();
-  uiTimer->start();
+  interfaceTimer->start();
   CentreView();
   // Recent projects, preferences and a project named on the command line.
-  if (files) files->FormShow();
+  if (files) files->LoadAtStart();
 }
 
 void MainWindow::KeepArrowKeysForTheShapes() {
@@ -716,9 +716,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     return;
   }
   project.VertexCount = 0;
-  uiTimer->stop();
-  if (animations) Safely([&] { animations->FormClose(); });
-  aniTimer->stop();
+  interfaceTimer->stop();
+  if (animations) Safely([&] { animations->FinishOnClose(); });
+  animationTimer->stop();
   e->accept();
 }
 
@@ -837,7 +837,7 @@ void MainWindow::DiffusingDepthFieldKeyUp() {
 // ---------------------------------------------------------------------------
 // Interface state
 
-bool MainWindow::Recording() const { return aniTimer->isActive(); }
+bool MainWindow::Recording() const { return animationTimer->isActive(); }
 
 void MainWindow::UpdateInterfaceState() {
   const int32_t s = project.Selected();
@@ -866,7 +866,7 @@ void MainWindow::UpdateInterfaceState() {
 
 void MainWindow::TakeOutputSnapshot() { OutputImage.Assign(CanvasLayer); }
 
-void MainWindow::uiTimerTimer() { ApplyEdit(editor->TimerTick()); }
+void MainWindow::RefreshInterfaceTick() { ApplyEdit(editor->TimerTick()); }
 
 void MainWindow::SyncShapesVisible() {
   const bool shown = editor->ShapesVisible();
@@ -1006,7 +1006,7 @@ void MainWindow::ZoomTo(int index) {
   }
 }
 
-void MainWindow::ZoomButtonClick() {
+void MainWindow::ShowZoomChoices() {
   if (zoomPopupActions[2]->isChecked())
     zoomPopup->popup(zoomButton->mapToGlobal(QPoint(0, zoomButton->height())));
   else

@@ -124,10 +124,10 @@ class MainWindow : public QMainWindow {
   static constexpr BgrColor kStartShapeColor = 0x000000;
   // Handlers.
   void ZoomTo(int index);
-  void ZoomButtonClick();
+  void ShowZoomChoices();
   void CanvasStyleListChange(int index);
   void CanvasOpacitySliderChange(int value);
-  void uiTimerTimer();
+  void RefreshInterfaceTick();
   void HintHandler(const QString& hint);
   bool Recording() const;
 
@@ -175,8 +175,8 @@ class MainWindow : public QMainWindow {
   ImageView* imageView;
   StatusPanels* statusPanels;
 
-  QTimer* uiTimer;
-  QTimer* aniTimer;
+  QTimer* interfaceTimer;
+  QTimer* animationTimer;
   GradientDialog* gradientDialog = nullptr;  // made on first use
   // Size, background, export, tips, about and help.
   DialogCommands* dialogs = nullptr;
@@ -198,8 +198,8 @@ class MainWindow : public QMainWindow {
  private:
   std::chrono::steady_clock::duration lastRenderTime_{};  // of the last RenderImage
 
-  void FormCreate();
-  void FormShow();
+  void BuildWindow();
+  void FirstShow();
   void CreateMenus();
   void CreateToolBar();
   void CreateSidePanel();

@@ -28,20 +28,20 @@ NewProjectDialog::NewProjectDialog(std::function<Prompter&()> prompts, QWidget* 
 
   sizeGroup = new QGroupBox("Canvas Size", this);
   auto* grid = new QGridLayout(sizeGroup);
-  Label1 = new QLabel("Width:", sizeGroup);
+  auto* widthLabel = new QLabel("Width:", sizeGroup);
   widthField = new NumberEdit(kMinProjectSize, kMaxProjectSize, kDefaultProjectWidth, 4, NumberEdit::OutOfRange::Limit,
                               sizeGroup);
-  Label3 = new QLabel("Pixels", sizeGroup);
-  Label2 = new QLabel("Height:", sizeGroup);
+  auto* widthUnit = new QLabel("Pixels", sizeGroup);
+  auto* heightLabel = new QLabel("Height:", sizeGroup);
   heightField = new NumberEdit(kMinProjectSize, kMaxProjectSize, kDefaultProjectHeight, 4,
                                NumberEdit::OutOfRange::Limit, sizeGroup);
-  Label4 = new QLabel("Pixels", sizeGroup);
-  grid->addWidget(Label1, 0, 0);
+  auto* heightUnit = new QLabel("Pixels", sizeGroup);
+  grid->addWidget(widthLabel, 0, 0);
   grid->addWidget(widthField, 0, 1);
-  grid->addWidget(Label3, 0, 2);
-  grid->addWidget(Label2, 1, 0);
+  grid->addWidget(widthUnit, 0, 2);
+  grid->addWidget(heightLabel, 1, 0);
   grid->addWidget(heightField, 1, 1);
-  grid->addWidget(Label4, 1, 2);
+  grid->addWidget(heightUnit, 1, 2);
 
   okButton = new QPushButton("OK", this);
   cancelButton = new QPushButton("Cancel", this);
@@ -49,7 +49,7 @@ NewProjectDialog::NewProjectDialog(std::function<Prompter&()> prompts, QWidget* 
   okButton->setAutoDefault(false);
   cancelButton->setAutoDefault(false);
   okButton->setDefault(true);
-  connect(okButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { AcceptIfValid(); });
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* top = new QHBoxLayout;
@@ -76,14 +76,14 @@ ShapeMode NewProjectDialog::Mode() const {
 int NewProjectDialog::WidthValue() const { return widthField->Number(); }
 int NewProjectDialog::HeightValue() const { return heightField->Number(); }
 
-void NewProjectDialog::FormShow() { widthField->setFocus(Qt::OtherFocusReason); }
+void NewProjectDialog::FocusWidth() { widthField->setFocus(Qt::OtherFocusReason); }
 
 void NewProjectDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  FormShow();
+  FocusWidth();
 }
 
-void NewProjectDialog::OkButtonClick() {
+void NewProjectDialog::AcceptIfValid() {
   if (!widthField->Check(prompts_())) return;
   if (!heightField->Check(prompts_())) return;
   accept();

@@ -30,14 +30,13 @@ class NewProjectDialog : public QDialog {
   int WidthValue() const;
   int HeightValue() const;
 
-  void FormShow();
-  void OkButtonClick();
+  void FocusWidth();
+  void AcceptIfValid();
 
   QGroupBox* styleGroup;
   QRadioButton* affineRadio;
   QRadioButton* projectiveRadio;
   QGroupBox* sizeGroup;
-  QLabel *Label1, *Label2, *Label3, *Label4;
   NumberEdit* widthField;
   NumberEdit* heightField;
   QPushButton* okButton;

@@ -90,8 +90,8 @@ PreferencesDialog::PreferencesDialog(std::function<SettingsStore&()> store, std:
   // Enter always means OK, whichever button has the focus; Esc is Cancel.
   for (QPushButton* b : {defaultButton, okButton, cancelButton}) b->setAutoDefault(false);
   okButton->setDefault(true);
-  connect(defaultButton, &QPushButton::clicked, this, [this] { DefaultButtonClick(); });
-  connect(okButton, &QPushButton::clicked, this, [this] { OkButtonClick(); });
+  connect(defaultButton, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { AcceptIfValid(); });
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* buttons = new QHBoxLayout;
@@ -150,9 +150,7 @@ void PreferencesDialog::StorePreferences() {
   if (apply_) apply_(p);
 }
 
-void PreferencesDialog::FormShow() { LoadPreferences(); }
-
-void PreferencesDialog::OkButtonClick() {
+void PreferencesDialog::AcceptIfValid() {
   if (!loopsField->Check(prompts_())) return;
   if (!frameRateField->Check(prompts_())) return;
   if (!memoryField->Check(prompts_())) return;
@@ -160,7 +158,7 @@ void PreferencesDialog::OkButtonClick() {
   accept();
 }
 
-void PreferencesDialog::DefaultButtonClick() { SetValues(StoredPreferences{}); }
+void PreferencesDialog::RestoreDefaults() { SetValues(StoredPreferences{}); }
 
 void PreferencesDialog::AnimQualityChange(int position) { qualityLabel->setText(QString::number(position) + "%"); }
 

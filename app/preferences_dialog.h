@@ -40,9 +40,8 @@ class PreferencesDialog : public QDialog {
   StoredPreferences Values() const;
   void SetValues(const StoredPreferences& p);
 
-  void FormShow();
-  void OkButtonClick();
-  void DefaultButtonClick();
+  void AcceptIfValid();
+  void RestoreDefaults();
   void AnimQualityChange(int position);
 
   QGroupBox* renderingGroup;

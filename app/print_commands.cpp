@@ -31,9 +31,9 @@ struct BusyCursor {
 
 PrintCommands::PrintCommands(MainWindow& window) : QObject(&window), w_(window) {
   // The commands this module carries out.
-  window.commands->Bind(CommandId::FilePrint, [this] { FilePrintClick(); });
-  window.commands->Bind(CommandId::FilePrintSetup, [this] { FilePrintSetupClick(); });
-  window.commands->Bind(CommandId::FilePrintPreview, [this] { FilePrintPreviewClick(); });
+  window.commands->Bind(CommandId::FilePrint, [this] { PrintProject(); });
+  window.commands->Bind(CommandId::FilePrintSetup, [this] { SetUpPrinter(); });
+  window.commands->Bind(CommandId::FilePrintPreview, [this] { PreviewPrint(); });
 }
 
 PrintPreviewDialog& PrintCommands::Preview() {
@@ -87,7 +87,7 @@ IntRect PrintCommands::QuickPrintRect(int32_t iw, int32_t ih, const IntRect& pri
   return {r.Left + area.Left, r.Top + area.Top, r.Right + area.Left, r.Bottom + area.Top};
 }
 
-void PrintCommands::FilePrintClick() {
+void PrintCommands::PrintProject() {
   if (!ChooseOutput()) return;
   const BusyCursor busy;
   w_.TakeOutputSnapshot();
@@ -101,12 +101,12 @@ void PrintCommands::FilePrintClick() {
   if (!error.isEmpty()) w_.Prompts().Error(error);
 }
 
-void PrintCommands::FilePrintSetupClick() {
+void PrintCommands::SetUpPrinter() {
   Printer().Setup(w_.Prompts(), &w_);
   w_.update();
 }
 
-void PrintCommands::FilePrintPreviewClick() {
+void PrintCommands::PreviewPrint() {
   w_.TakeOutputSnapshot();
   Preview().Open(w_.OutputImage, w_.windowTitle());
 }

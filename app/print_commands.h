@@ -41,9 +41,9 @@ class PrintCommands : public QObject {
   // from the paper's corner.
   static IntRect QuickPrintRect(int32_t iw, int32_t ih, const IntRect& printable, const PrinterMetrics& m);
 
-  void FilePrintClick();
-  void FilePrintSetupClick();
-  void FilePrintPreviewClick();
+  void PrintProject();
+  void SetUpPrinter();
+  void PreviewPrint();
 
  private:
   MainWindow& w_;

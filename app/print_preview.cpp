@@ -302,8 +302,8 @@ void PrintPreviewDialog::CreateControls() {
   rows->addWidget(printButton);
   rows->addWidget(closeButton);
 
-  connect(setupButton, &QPushButton::clicked, this, [this] { Safely([&] { SetupButtonClick(); }); });
-  connect(printButton, &QPushButton::clicked, this, [this] { Safely([&] { PrintButtonClick(); }); });
+  connect(setupButton, &QPushButton::clicked, this, [this] { Safely([&] { SetUpPrinter(); }); });
+  connect(printButton, &QPushButton::clicked, this, [this] { Safely([&] { PrintAndClose(); }); });
   connect(closeButton, &QPushButton::clicked, this, [this] { close(); });
   for (FloatSpinEdit* f : {fseLeft, fseTop})
     connect(f, &FloatSpinEdit::Change, this, [this] { Safely([&] { fseLeftChange(); }); });
@@ -473,14 +473,14 @@ bool PrintPreviewDialog::NoControlFocused() const {
   return f == nullptr || f == this || f == previewPicture || f == previewPanel;
 }
 
-void PrintPreviewDialog::SetupButtonClick() {
+void PrintPreviewDialog::SetUpPrinter() {
   if (!printer_().Setup(prompts_(), this)) return;
   previewPicture->update();
   SetupPreview();
   ClearFocusedControl();
 }
 
-void PrintPreviewDialog::PrintButtonClick() {
+void PrintPreviewDialog::PrintAndClose() {
   if (!copiesField->Check(prompts_())) return;
   // With proportions constrained the picture prints undistorted; without,
   // it prints as the user stretched it.
@@ -546,9 +546,9 @@ void PrintPreviewDialog::keyPressEvent(QKeyEvent* e) {
         const bool across = e->key() == Qt::Key_Left || e->key() == Qt::Key_Right;
         FloatSpinEdit* field = across ? (shift ? fseWidth : fseLeft) : (shift ? fseHeight : fseTop);
         if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Up)
-          field->DownClick();
+          field->StepDown();
         else
-          field->UpClick();
+          field->StepUp();
         return;
       }
       default: break;

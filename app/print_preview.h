@@ -102,8 +102,8 @@ class PrintPreviewDialog : public QWidget {
   void UpdateLayerFromEdits();
 
   // --- Handlers -----------------------------------------------------------------
-  void SetupButtonClick();
-  void PrintButtonClick();
+  void SetUpPrinter();
+  void PrintAndClose();
   void fseLeftChange();
   void fseWidthChange();
   void fseHeightChange();

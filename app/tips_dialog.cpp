@@ -90,9 +90,9 @@ TipsDialog::TipsDialog(QWidget* parent) : QDialog(parent), TipsFile(DefaultTipsF
   closeButton->setDefault(true);
   backButton->setAutoDefault(false);
   nextButton->setAutoDefault(false);
-  connect(backButton, &QPushButton::clicked, this, [this] { BackButtonClick(); });
-  connect(nextButton, &QPushButton::clicked, this, [this] { NextButtonClick(); });
-  connect(closeButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+  connect(backButton, &QPushButton::clicked, this, [this] { ShowPreviousTip(); });
+  connect(nextButton, &QPushButton::clicked, this, [this] { ShowNextTip(); });
+  connect(closeButton, &QPushButton::clicked, this, [this] { CloseTips(); });
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(showTipsCheck);
   bottom->addStretch();
@@ -106,7 +106,7 @@ TipsDialog::TipsDialog(QWidget* parent) : QDialog(parent), TipsFile(DefaultTipsF
   col->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TipsDialog::FormShow() {
+void TipsDialog::ShowFirstTip() {
   const TipState state = LoadTipState(Store());
   showTipsCheck->setChecked(state.ShowTips);
   count_ = int(ReadTips(TipsFile).size());
@@ -121,17 +121,17 @@ void TipsDialog::ShowTip(int index) {
   if (index >= 0 && index < count_) tipsLabel->setText(tips[index]);
 }
 
-void TipsDialog::NextButtonClick() {
+void TipsDialog::ShowNextTip() {
   index_ = NextTipIndex(index_, count_);
   ShowTip(index_);
 }
 
-void TipsDialog::BackButtonClick() {
+void TipsDialog::ShowPreviousTip() {
   index_ = PreviousTipIndex(index_, count_);
   ShowTip(index_);
 }
 
-void TipsDialog::CloseButtonClick() {
+void TipsDialog::CloseTips() {
   // A state that cannot be stored only means the next showing repeats a tip.
   (void)StoreTipState(Store(), TipState{index_, showTipsCheck->isChecked()});
   accept();
@@ -141,7 +141,7 @@ void TipsDialog::keyPressEvent(QKeyEvent* e) {
   // Esc closes like the Close button, storing the state; only the title
   // bar's close button leaves without storing.
   if (e->key() == Qt::Key_Escape) {
-    CloseButtonClick();
+    CloseTips();
     return;
   }
   QDialog::keyPressEvent(e);

@@ -27,11 +27,11 @@ class TipsDialog : public QDialog {
   static QString DefaultTipsFile();
 
   // Run before every showing: the stored state, the tip after the last one.
-  void FormShow();
+  void ShowFirstTip();
   void ShowTip(int index);
-  void NextButtonClick();
-  void BackButtonClick();
-  void CloseButtonClick();
+  void ShowNextTip();
+  void ShowPreviousTip();
+  void CloseTips();
   int Index() const { return index_; }
   int TipCount() const { return count_; }
 

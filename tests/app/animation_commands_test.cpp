@@ -76,7 +76,7 @@ class AnimationTest : public SettingsWindowTest {
   int TickUntilStopped(int limit) {
     int ticks = 0;
     while (window->Recording() && ticks < limit) {
-      anim->aniTimerTimer();
+      anim->AnimationTick();
       ++ticks;
     }
     return ticks;
@@ -116,13 +116,13 @@ TEST_F(AnimationTest, RecordingWritesEveryTickAtTheRoundedSize) {
   Record("movie");  // typed without extension
   ASSERT_TRUE(window->Recording());
   EXPECT_TRUE(prompts->Log.contains("dialog: Video Compression"));  // cancelled: Microsoft Video 1
-  EXPECT_EQ(window->aniTimer->interval(), 250);
+  EXPECT_EQ(window->animationTimer->interval(), 250);
   EXPECT_EQ(window->OutputImage.Width(), 500);
   EXPECT_EQ(anim->LastAnimationSaveFolder, QDir::toNativeSeparators(dir.path() + "/"));
 
   std::vector<BgrColor> pens;
   for (int i = 0; i < 5; ++i) {
-    anim->aniTimerTimer();
+    anim->AnimationTick();
     pens.push_back(anim->FramePen);
   }
   // Grey at first, then black and red in turn.
@@ -153,7 +153,7 @@ TEST_F(AnimationTest, ChosenCompressorAndProjectNameAreUsed) {
   Record("fern.avi", "mjpeg");
   EXPECT_EQ(prompts->LastSave->FileName, "fern.v2");
   ASSERT_TRUE(window->Recording());
-  anim->aniTimerTimer();
+  anim->AnimationTick();
   window->Action(CommandId::AnimationStop)->trigger();
   EXPECT_EQ(ReadMovie(Path("fern.avi")).Codec, "mjpeg");
 }
@@ -226,7 +226,7 @@ TEST_F(AnimationTest, FrameLimitStopsAMovingRecording) {
   int ticks = 0;
   while (window->Recording() && ticks < 40000) {
     anim->Idle = 0;  // the mouse keeps moving
-    anim->aniTimerTimer();
+    anim->AnimationTick();
     ++ticks;
   }
   EXPECT_EQ(ticks, 36001);
@@ -237,7 +237,7 @@ TEST_F(AnimationTest, EscStopsARecordingAndDoesNothingOtherwise) {
   PressEsc();
   EXPECT_NE(Status(), " Animation recording has been stopped.");
   Record("esc.avi");
-  anim->aniTimerTimer();
+  anim->AnimationTick();
   PressEsc();
   EXPECT_FALSE(window->Recording());
   EXPECT_EQ(Status(), " Animation recording has been stopped.");
@@ -285,10 +285,10 @@ TEST_P(RecordingStopsTest, SaysWhyAndWhetherTheMovieIsKept) {
   const StopRow& row = GetParam();
   StartAt(64, 64, 10);
   Record("stopped.avi");
-  anim->aniTimerTimer();
-  anim->aniTimerTimer();
+  anim->AnimationTick();
+  anim->AnimationTick();
   row.Break(*anim->Recorder(), Path("stopped.avi"));
-  anim->aniTimerTimer();
+  anim->AnimationTick();
   EXPECT_FALSE(window->Recording());
   EXPECT_EQ(Status(), " Animation recording has been stopped.");
   const QStringList errors = prompts->Log.filter("error:");
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AnimationTest, ClosingTheWindowFinishesTheMovie) {
   StartAt(480, 360, 10);
   Record("closed.avi");
-  for (int i = 0; i < 3; ++i) anim->aniTimerTimer();
+  for (int i = 0; i < 3; ++i) anim->AnimationTick();
   window->project.ProjectSaved = true;
   QCloseEvent e;
   QApplication::sendEvent(window.get(), &e);

@@ -77,7 +77,7 @@ TEST_P(OkCheckTest, BothFieldsAreCheckedInOrder) {
   const OkCase& c = GetParam();
   dialog.widthField->SetText(c.width);
   dialog.heightField->SetText(c.height);
-  dialog.OkButtonClick();
+  dialog.AcceptIfValid();
   EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
   if (c.accepted) {
     EXPECT_TRUE(prompts.Log.isEmpty()) << prompts.Log.join('\n').toStdString();

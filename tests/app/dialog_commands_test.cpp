@@ -255,7 +255,7 @@ TEST_F(CommandsTest, ClearEmptiesTheBackgroundAndAlwaysMarksTheProjectChanged) {
   // With nothing to clear the menu item is disabled, but the command itself
   // still counts as a change.
   EXPECT_FALSE(window->Action(CommandId::BackgroundClear)->isEnabled());
-  window->dialogs->BackClearClick();
+  window->dialogs->ClearBackground();
   EXPECT_FALSE(window->project.ProjectSaved);
   window->project.ProjectSaved = true;
   Import(WritePicture(PositionPicture(64, 64), "tile.png"), BackgroundAlignDialog::Placement::Center);

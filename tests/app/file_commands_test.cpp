@@ -199,7 +199,7 @@ TEST_F(SettingsWindowTest, OpenLoadsTheProjectAndRemembersItsFolderForOpenOnly) 
   window->Action(CommandId::FileOpen)->trigger();
   EXPECT_EQ(prompts->LastFolder, Path("art") + "/");
   prompts->FileNames.push_back(QString());
-  files->FileSaveAsClick();  // the menu item waits for a vertex
+  files->SaveFileAs();  // the menu item waits for a vertex
   ASSERT_TRUE(prompts->LastSave);
   EXPECT_EQ(prompts->LastSave->Folder, projects);
   EXPECT_EQ(prompts->LastSave->FileName, "spiral.plv");
@@ -330,7 +330,7 @@ TEST_F(SettingsWindowTest, RecentListLoadsOpensAndKeepsTheNewestFour) {
   // Four Save As: the newest four, newest first, stored and in both menus.
   for (const char* name : {"b.plv", "c.plv", "d.plv", "e.plv"}) {
     prompts->FileNames.push_back(Path(name));
-    files->FileSaveAsClick();  // the menu item waits for a vertex
+    files->SaveFileAs();  // the menu item waits for a vertex
   }
   const QStringList four{Path("e.plv"), Path("d.plv"), Path("c.plv"), Path("b.plv")};
   EXPECT_EQ(files->recentProjects.Entries(), four);

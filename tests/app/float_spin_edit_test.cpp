@@ -81,7 +81,7 @@ TEST(FloatSpinEdit, DisabledEditorStillSteps) {
   QTest::keyClick(&edit, Qt::Key_Up);
   EXPECT_EQ(edit.Text(), "1.5");
   edit.SetReadOnly(true);
-  edit.UpClick();
+  edit.StepUp();
   EXPECT_EQ(edit.Text(), "1.5");
 }
 

@@ -144,8 +144,8 @@ TEST_F(WindowTest, StartsWithAnEmptyAffineProjectAtFullSize) {
   EXPECT_EQ(window->imageView->geometry(), QRect(1, 1, 480, 360));
   EXPECT_EQ(window->viewPanel->size(), QSize(487, 367));
   EXPECT_EQ(window->viewShadow->geometry(), QRect(5, 5, 482, 362));
-  EXPECT_TRUE(window->uiTimer->isActive());
-  EXPECT_EQ(window->uiTimer->interval(), 300);
+  EXPECT_TRUE(window->interfaceTimer->isActive());
+  EXPECT_EQ(window->interfaceTimer->interval(), 300);
   EXPECT_TRUE(window->zoomActions[2]->isChecked());
   for (QAction* a :
        {window->Action(CommandId::EditUndo), window->Action(CommandId::EditRedo), window->Action(CommandId::FileSave),
@@ -376,15 +376,15 @@ INSTANTIATE_TEST_SUITE_P(Answers, CloseTest,
                          });
 
 TEST_F(WindowTest, TimerCrawlsTheSelectionOnlyWhileSomethingIsSelected) {
-  window->uiTimer->stop();
-  window->uiTimerTimer();
-  window->uiTimerTimer();
+  window->interfaceTimer->stop();
+  window->RefreshInterfaceTick();
+  window->RefreshInterfaceTick();
   const float idle = window->editor->SelectionDashPhase();
-  window->uiTimerTimer();
+  window->RefreshInterfaceTick();
   EXPECT_EQ(window->editor->SelectionDashPhase(), idle);
   ClickView(50, 50);
   const float before = window->editor->SelectionDashPhase();
-  window->uiTimerTimer();
+  window->RefreshInterfaceTick();
   EXPECT_EQ(window->editor->SelectionDashPhase(), before - 1);
 }
 

@@ -145,14 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PreferencesDialogTest, DefaultResetsTheControlsAndEachShowingStartsFromTheStore) {
   ASSERT_TRUE(plumavo::StorePreferences(files->Settings, {5000, false, false, 40, 25}));
   const Shown stored{"5000", false, false, 40, "40%", "25"};
-  dialog->FormShow();
+  dialog->LoadPreferences();
   EXPECT_EQ(ShownIn(*dialog), stored);
   EXPECT_EQ(window->renderer.Preferences, (RenderPreferences{5000, false, false}));
   dialog->defaultButton->click();
   EXPECT_EQ(ShownIn(*dialog), kDefaultsShown);
   dialog->cancelButton->click();
   EXPECT_EQ(plumavo::LoadPreferences(files->Settings).RenderingLoops, 5000);  // nothing stored
-  dialog->FormShow();
+  dialog->LoadPreferences();
   EXPECT_EQ(ShownIn(*dialog), stored);
 }
 

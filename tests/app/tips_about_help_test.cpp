@@ -64,7 +64,7 @@ class TipsStartTest : public TipsTest, public ::testing::WithParamInterface<Star
 
 TEST_P(TipsStartTest, EachShowingStartsAfterTheTipShownLast) {
   StoreIndex(GetParam().storedIndex);
-  dialog.FormShow();
+  dialog.ShowFirstTip();
   EXPECT_EQ(dialog.TipCount(), 3);
   EXPECT_EQ(dialog.Index(), GetParam().firstShown);
   const char* texts[] = {"first tip", "second tip", "third tip"};
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(StoredIndexes, TipsStartTest,
 
 TEST_F(TipsTest, BackAndNextWrapAndCloseStoresTheState) {
   StoreIndex(2, true);
-  dialog.FormShow();
+  dialog.ShowFirstTip();
   ASSERT_EQ(dialog.Index(), 0);
   dialog.backButton->click();
   EXPECT_EQ(dialog.Index(), 2);
@@ -99,7 +99,7 @@ TEST_F(TipsTest, BackAndNextWrapAndCloseStoresTheState) {
 
 TEST_F(TipsTest, TitleBarCloseStoresNothing) {
   StoreIndex(0, true);
-  dialog.FormShow();
+  dialog.ShowFirstTip();
   dialog.nextButton->click();
   dialog.showTipsCheck->setChecked(false);
   dialog.show();
@@ -112,7 +112,7 @@ TEST_F(TipsTest, TitleBarCloseStoresNothing) {
 TEST_F(TipsTest, AMissingFileShowsEmptyTips) {
   dialog.TipsFile = dir.filePath("gone.txt");
   StoreIndex(4);
-  dialog.FormShow();
+  dialog.ShowFirstTip();
   EXPECT_EQ(dialog.TipCount(), 0);
   EXPECT_EQ(dialog.Index(), 0);
   dialog.nextButton->click();
