@@ -10,7 +10,8 @@
 
 namespace plumavo::scenes {
 
-inline constexpr int kNormal = 0, kMultiply = 1, kScreen = 2, kHue = 24;
+inline constexpr int kNormal = Number(BlendMode::Normal), kMultiply = Number(BlendMode::Multiply),
+                     kScreen = Number(BlendMode::Screen), kHue = Number(BlendMode::Hue);
 
 inline ShapeSettings Brush(BgrColor color, int32_t brush, int32_t mode, int32_t opacity) {
   ShapeSettings s;

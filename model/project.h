@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/blend_mode.h"
 #include "surface/bitmap32.h"
 
 namespace plumavo {

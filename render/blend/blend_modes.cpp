@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "model/blend_mode.h"
 #include "render/blend/blend_formulas.h"
 #include "render/blend/stamp.h"
 #include "render/blend/stamp_kernels.h"
@@ -245,6 +246,7 @@ constexpr ModeEntry Entry(const char* name) {
 }
 
 // The names in list order; the last index has none.
+static_assert(Number(BlendMode::Lightness) == kBlendFunctionCount - 2, "the named modes and the table disagree");
 constexpr const char* kModeNames[kBlendFunctionCount] = {
     "Normal",     "Multiply",    "Screen",     "Overlay",  "Reflect",    "Soft Light", "Bright Light",
     "Hard Light", "Color Dodge", "Color Burn", "Lighten",  "Darken",     "Additive",   "Subtractive",

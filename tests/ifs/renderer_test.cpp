@@ -20,10 +20,10 @@ using test::Solid;
 using Tri = std::array<Vertex, 3>;
 using Quad = std::array<Vertex, 4>;
 
-constexpr int kMultiply = 1;
-constexpr int kScreen = 2;
-constexpr int kDifference = 15;
-constexpr int kHue = 24;
+constexpr int kMultiply = Number(BlendMode::Multiply);
+constexpr int kScreen = Number(BlendMode::Screen);
+constexpr int kDifference = Number(BlendMode::Difference);
+constexpr int kHue = Number(BlendMode::Hue);
 constexpr ArgbColor kWhite = 0xFFFFFFFFu;
 
 // A canvas whose pixels all differ, so that every blend mode shows.

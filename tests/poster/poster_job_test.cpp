@@ -195,7 +195,7 @@ Project BusyScene() {
   Project p = Triangles(20, 200, 160, 4, Brush(0x2060C0, 2, kScreen, 255));
   p.AffineShapes[2].Brush = 121;
   p.AffineShapes[2].BlendingMode = kMultiply;
-  p.AffineShapes[3].BlendingMode = 16;  // Exclusion, which depends on the order of the stamps
+  p.AffineShapes[3].BlendingMode = Number(BlendMode::Exclusion);  // depends on the order of the stamps
   p.CanvasStyle = kGradientCanvas;
   p.BackgroundImage.SetSize(90, 50);
   for (int32_t y = 0; y < 50; ++y)
