@@ -77,11 +77,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
   emailLink->OnClick = [this] { WriteEmail(); };
 
   Timer = new QTimer(this);
+  Timer->setObjectName("splashTimer");
   Timer->setInterval(kSplashMs);
-  connect(Timer, &QTimer::timeout, this, [this] { Safely([&] { TimerTimer(); }, "closing the splash screen"); });
+  connect(Timer, &QTimer::timeout, this, [this] { Safely([&] { SplashTimeUp(); }, "closing the splash screen"); });
 }
 
 void AboutDialog::ShowAsSplash() {
+  splash_ = Splash::Showing;
   Timer->setInterval(kSplashMs);
   Timer->start();
   show();
@@ -91,22 +93,24 @@ void AboutDialog::ShowAsSplash() {
 void AboutDialog::Dismiss() {
   if (isVisible()) close();
   // During the splash the tips follow at once instead of after the second.
-  if (Timer->isActive() && Timer->interval() == kSplashMs) {
+  if (splash_ == Splash::Showing) {
+    splash_ = Splash::Closed;
     Timer->setInterval(kFollowUpMs);
     Timer->start();
   }
 }
 
-void AboutDialog::TimerTimer() {
+void AboutDialog::SplashTimeUp() {
   Timer->stop();
-  if (Timer->interval() == kSplashMs) {
+  if (splash_ == Splash::Showing) {
     if (isVisible()) close();
+    splash_ = Splash::Closed;
     Timer->setInterval(kFollowUpMs);
     Timer->start();
     return;
   }
-  if (splashDone_) return;
-  splashDone_ = true;
+  if (splash_ != Splash::Closed) return;
+  splash_ = Splash::Done;
   if (OnSplashDone) OnSplashDone();
 }
 

@@ -3,6 +3,7 @@
 // second, and again by Help > About.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -34,7 +35,7 @@ class AboutDialog : public QDialog {
   void ShowAsSplash();
   // A click on the picture or the version, Enter or Esc.
   void Dismiss();
-  void TimerTimer();
+  void SplashTimeUp();
   void OpenWebSite();
   void WriteEmail();
 
@@ -50,7 +51,10 @@ class AboutDialog : public QDialog {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  bool splashDone_ = false;
+  // Where the splash stands: the timer first keeps the window up for its
+  // second, then hands over to the tips a moment after it has closed.
+  enum class Splash : uint8_t { NotShown, Showing, Closed, Done };
+  Splash splash_ = Splash::NotShown;
 };
 
 // The splash screen of the start-up; empty when it could not be made.

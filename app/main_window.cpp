@@ -257,6 +257,7 @@ void MainWindow::BuildWindow() {
   setCentralWidget(central);
 
   arrowRelease_ = new QTimer(this);
+  arrowRelease_->setObjectName("arrowReleaseTimer");
   arrowRelease_->setSingleShot(true);
   arrowRelease_->setInterval(kArrowReleaseMs);
   connect(arrowRelease_, &QTimer::timeout, this, [this] { Safely([&] { FlushArrowRelease(); }); });

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include "app/image_view.h"
 #include "app/main_window.h"
@@ -35,6 +36,9 @@ class WindowTest : public ::testing::Test {
     window->project.ProjectSaved = true;
     window.reset();
   }
+
+  // The delay after an arrow key's release that ends a run of nudges.
+  QTimer* ArrowReleaseTimer() const { return window->findChild<QTimer*>("arrowReleaseTimer"); }
 
   // A left click on the view at view pixel (x, y), with the mouse moved there
   // first so the editor's hover test sees the position.

@@ -48,13 +48,28 @@ TEST_P(DropTest, ProjectFileOpensAsFileOpenWould) {
   EXPECT_TRUE(prompts->Log.filter("unanswered").isEmpty()) << prompts->Log.join("\n").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drops, DropTest,
-    ::testing::Values(DropRow{"SavedWorkIsReplaced", "dropped.plv", false, std::nullopt, true},
-                      DropRow{"UnsavedWorkIsDiscardedWhenTheUserSaysNo", "dropped.plv", true, PromptAnswer::No, true},
-                      DropRow{"CancelKeepsTheWork", "dropped.plv", true, PromptAnswer::Cancel, false},
-                      DropRow{"OtherFilesAreNotTaken", "picture.png", false, std::nullopt, false}),
-    [](const ::testing::TestParamInfo<DropRow>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Drops, DropTest,
+                         ::testing::Values(DropRow{.Name = "SavedWorkIsReplaced",
+                                                   .File = "dropped.plv",
+                                                   .Unsaved = false,
+                                                   .Answer = std::nullopt,
+                                                   .Opens = true},
+                                           DropRow{.Name = "UnsavedWorkIsDiscardedWhenTheUserSaysNo",
+                                                   .File = "dropped.plv",
+                                                   .Unsaved = true,
+                                                   .Answer = PromptAnswer::No,
+                                                   .Opens = true},
+                                           DropRow{.Name = "CancelKeepsTheWork",
+                                                   .File = "dropped.plv",
+                                                   .Unsaved = true,
+                                                   .Answer = PromptAnswer::Cancel,
+                                                   .Opens = false},
+                                           DropRow{.Name = "OtherFilesAreNotTaken",
+                                                   .File = "picture.png",
+                                                   .Unsaved = false,
+                                                   .Answer = std::nullopt,
+                                                   .Opens = false}),
+                         [](const ::testing::TestParamInfo<DropRow>& info) { return std::string(info.param.Name); });
 
 // A folder beside the program that cannot be made (as under a read-only
 // prefix) sends the dialogs to a Plumavo folder in the user's own place.

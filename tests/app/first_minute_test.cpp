@@ -32,6 +32,7 @@
 #include "app/video_compression_dialog.h"
 #include "app/widgets.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/expire_timer.h"
 
 namespace plumavo::test {
 namespace {
@@ -225,8 +226,8 @@ INSTANTIATE_TEST_SUITE_P(After, ArrowKeysTest,
 struct HoldRow {
   const char* Name;
   bool MarkedAsRepeat;
-  int PauseMs;      // between the pairs
-  int UndoneSteps;  // of the 6 after one Undo
+  bool PauseOutlastsTheRelease;  // between the pairs
+  int UndoneSteps;               // of the 6 after one Undo
 };
 
 class HeldKeyTest : public FirstMinuteTest, public ::testing::WithParamInterface<HoldRow> {};
@@ -238,21 +239,32 @@ TEST_P(HeldKeyTest, HoldIsOneUndoStep) {
   Key(QEvent::KeyPress, Qt::Key_Down);
   for (int i = 0; i < 5; ++i) {
     Key(QEvent::KeyRelease, Qt::Key_Down, r.MarkedAsRepeat);
-    if (r.PauseMs > 0) QTest::qWait(r.PauseMs);
+    if (r.PauseOutlastsTheRelease) {
+      ASSERT_TRUE(ExpireNow(ArrowReleaseTimer())) << "the release was not pending";
+    }
     Key(QEvent::KeyPress, Qt::Key_Down, r.MarkedAsRepeat);
   }
   Key(QEvent::KeyRelease, Qt::Key_Down);
   EXPECT_EQ(VertexAt(6).Y, before.Y + 6);
-  QTest::qWait(MainWindow::kArrowReleaseMs + 80);
+  ExpireNow(ArrowReleaseTimer());
   window->Action(CommandId::EditUndo)->trigger();
   EXPECT_EQ(VertexAt(6).Y, before.Y + 6 - r.UndoneSteps) << "undo took back the wrong part of the hold";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Holds, HeldKeyTest,
-    ::testing::Values(HoldRow{"RepeatsMarkedAsSuch", true, 0, 6}, HoldRow{"RepeatsLookingLikeTaps", false, 0, 6},
-                      HoldRow{"TapsWithPausesBetween", false, MainWindow::kArrowReleaseMs + 80, 1}),
-    [](const ::testing::TestParamInfo<HoldRow>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Holds, HeldKeyTest,
+                         ::testing::Values(HoldRow{.Name = "RepeatsMarkedAsSuch",
+                                                   .MarkedAsRepeat = true,
+                                                   .PauseOutlastsTheRelease = false,
+                                                   .UndoneSteps = 6},
+                                           HoldRow{.Name = "RepeatsLookingLikeTaps",
+                                                   .MarkedAsRepeat = false,
+                                                   .PauseOutlastsTheRelease = false,
+                                                   .UndoneSteps = 6},
+                                           HoldRow{.Name = "TapsWithPausesBetween",
+                                                   .MarkedAsRepeat = false,
+                                                   .PauseOutlastsTheRelease = true,
+                                                   .UndoneSteps = 1}),
+                         [](const ::testing::TestParamInfo<HoldRow>& info) { return std::string(info.param.Name); });
 
 // The depth field is the one text a user types into: while it has the focus
 // the arrows step it, and a move over the picture hands them back.

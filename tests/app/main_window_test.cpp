@@ -16,6 +16,7 @@
 
 #include "app/widgets.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/expire_timer.h"
 
 namespace plumavo::test {
 namespace {
@@ -336,7 +337,7 @@ TEST_F(WindowTest, ArrowKeysMoveTheSelectionUnlessAControlHasTheFocus) {
   QTest::keyRelease(window.get(), Qt::Key_Down);
   EXPECT_EQ(window->project.Corner(2, 0), (Vertex{start.X + 10, start.Y + 1}));
   // One undo step takes the whole run back (once the release has ended it).
-  QTest::qWait(MainWindow::kArrowReleaseMs + 80);
+  ASSERT_TRUE(ExpireNow(ArrowReleaseTimer())) << "the release did not wait for a following press";
   window->Action(CommandId::EditUndo)->trigger();
   EXPECT_EQ(window->project.Corner(2, 0), start);
 

@@ -1,7 +1,6 @@
 // The tip of the day, the about window's splash sequence, the help viewer and
 // the help menu's web and mail addresses.
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -18,18 +17,10 @@
 #include "app/tips_dialog.h"
 #include "app/widgets.h"
 #include "tests/app/app_test_main.h"
+#include "tests/support/expire_timer.h"
 
 namespace plumavo::test {
 namespace {
-
-// Runs the event loop until done() holds or ms have passed.
-template <typename F>
-bool WaitFor(F done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < ms) QTest::qWait(5);
-  return done();
-}
 
 // ---------------------------------------------------------------------------
 // Tip of the day
@@ -134,33 +125,41 @@ TEST(TipsFile, TheDeliveredFileSitsBesideTheProgram) {
 struct SplashCase {
   const char* name;
   bool clickEarly;
-  int notBeforeMs;  // the tips do not follow sooner than this (timers may fire a little early)
 };
 
 class SplashTest : public ::testing::TestWithParam<SplashCase> {};
 
+// The splash stays its second unless clicked, closes, and only then do the
+// tips follow, once. The timer's time is let pass at once instead of waited
+// for, so a busy machine cannot make the test fail.
 TEST_P(SplashTest, ClosesThenHandsOverToTheTips) {
   App();
   AboutDialog about;
   int done = 0;
   about.OnSplashDone = [&] { ++done; };
-  QElapsedTimer t;
-  t.start();
+  auto* timer = about.findChild<QTimer*>("splashTimer");
+  ASSERT_NE(timer, nullptr);
   about.ShowAsSplash();
   EXPECT_TRUE(about.isVisible());
-  if (GetParam().clickEarly) QTest::mouseClick(&about, Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
-  ASSERT_TRUE(WaitFor([&] { return done > 0; }, 10000));
-  EXPECT_GE(t.elapsed(), GetParam().notBeforeMs);
+  EXPECT_TRUE(timer->isActive());
   if (GetParam().clickEarly) {
-    EXPECT_LT(t.elapsed(), 900);
+    QTest::mouseClick(&about, Qt::LeftButton, Qt::NoModifier, QPoint(300, 150));
+    EXPECT_FALSE(about.isVisible()) << "a click did not close the splash";
+  } else {
+    EXPECT_EQ(timer->interval(), AboutDialog::kSplashMs) << "the splash does not stay its second";
+    ASSERT_TRUE(ExpireNow(timer));
+    EXPECT_FALSE(about.isVisible()) << "the second passed and the splash stayed";
   }
-  EXPECT_FALSE(about.isVisible());
-  QTest::qWait(50);
+  EXPECT_EQ(done, 0) << "the tips came while the splash was closing";
+  EXPECT_LT(timer->interval(), AboutDialog::kSplashMs) << "the tips do not follow at once";
+  ASSERT_TRUE(ExpireNow(timer));
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(ExpireNow(timer)) << "something more was due";
   EXPECT_EQ(done, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SplashTest,
-                         ::testing::Values(SplashCase{"Waiting", false, 900}, SplashCase{"ClickedEarly", true, 0}),
+                         ::testing::Values(SplashCase{"Waiting", false}, SplashCase{"ClickedEarly", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AboutWindow, ShowsThePictureVersionAndLinks) {
@@ -284,15 +283,18 @@ TEST_P(StartupTipsTest, TheSplashEndShowsTipsOnlyWhenWanted) {
   AboutDialog splash;
   window->dialogs->AdoptSplash(splash);
   prompts->Dialogs.push_back([](QDialog&) { return true; });
-  splash.TimerTimer();  // first tick: closes
-  splash.TimerTimer();  // second tick: the tips
+  splash.ShowAsSplash();
+  auto* timer = splash.findChild<QTimer*>("splashTimer");
+  ASSERT_TRUE(ExpireNow(timer));  // the second is up: the splash closes
+  ASSERT_TRUE(ExpireNow(timer));  // a moment later: the tips
   EXPECT_EQ(prompts->Log.contains("dialog: Tip of the Day"), GetParam().tipsShown);
   // The splash is the About box from now on.
   EXPECT_EQ(&window->dialogs->About(), &splash);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShowTips, StartupTipsTest,
-                         ::testing::Values(StartupCase{true, true}, StartupCase{false, false}),
+                         ::testing::Values(StartupCase{.showTips = true, .tipsShown = true},
+                                           StartupCase{.showTips = false, .tipsShown = false}),
                          [](const ::testing::TestParamInfo<StartupCase>& info) {
                            return std::string(info.param.showTips ? "TipsWanted" : "TipsNotWanted");
                          });

@@ -201,17 +201,20 @@ TEST_P(CliCanvas, RendersTheComposedCanvas) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, CliCanvas,
-                         testing::Values(CanvasRow{"solid", kSolidCanvas, false},
-                                         CanvasRow{"gradient", kGradientCanvas, false},
-                                         CanvasRow{"grid", kGridCanvas, false},
-                                         CanvasRow{"cement", kFirstTextureCanvas, false}, CanvasRow{"wood", 23, false},
-                                         CanvasRow{"background", kSolidCanvas, true},
-                                         CanvasRow{"texture_and_background", 10, true},
-                                         CanvasRow{"solid_around_a_figure", kSolidCanvas, false, true},
-                                         CanvasRow{"background_around_a_figure", kSolidCanvas, true, true},
-                                         CanvasRow{"gradient_around_a_figure", kGradientCanvas, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, CliCanvas,
+    testing::Values(
+        CanvasRow{.name = "solid", .style = kSolidCanvas, .background = false},
+        CanvasRow{.name = "gradient", .style = kGradientCanvas, .background = false},
+        CanvasRow{.name = "grid", .style = kGridCanvas, .background = false},
+        CanvasRow{.name = "cement", .style = kFirstTextureCanvas, .background = false},
+        CanvasRow{.name = "wood", .style = 23, .background = false},
+        CanvasRow{.name = "background", .style = kSolidCanvas, .background = true},
+        CanvasRow{.name = "texture_and_background", .style = 10, .background = true},
+        CanvasRow{.name = "solid_around_a_figure", .style = kSolidCanvas, .background = false, .shapes = true},
+        CanvasRow{.name = "background_around_a_figure", .style = kSolidCanvas, .background = true, .shapes = true},
+        CanvasRow{.name = "gradient_around_a_figure", .style = kGradientCanvas, .background = false, .shapes = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plumavo

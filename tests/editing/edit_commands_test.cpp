@@ -228,14 +228,33 @@ TEST_P(NudgeTarget, MovesOnlyWhatTheConditionsAllow) {
   EXPECT_EQ(ed.UndoEnabled(), !c.moved.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NudgeTarget,
-                         ::testing::Values(NudgeCase{"nothing_selected", -1, false, false, kKeyDown, {}},
-                                           NudgeCase{"shape_being_drawn", 2, true, false, kKeyDown, {}},
-                                           NudgeCase{"control_has_focus", 1, false, true, kKeyDown, {}},
-                                           NudgeCase{"not_an_arrow", 1, false, false, 65, {}},
-                                           NudgeCase{"all_selected", -2, false, false, kKeyDown, {0, 1, 2, 3, 4, 5}},
-                                           NudgeCase{"main_shape", 0, false, false, kKeyDown, {0, 1, 2}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, NudgeTarget,
+    ::testing::Values(
+        NudgeCase{.name = "nothing_selected",
+                  .selection = -1,
+                  .drawing = false,
+                  .focus = false,
+                  .key = kKeyDown,
+                  .moved = {}},
+        NudgeCase{
+            .name = "shape_being_drawn", .selection = 2, .drawing = true, .focus = false, .key = kKeyDown, .moved = {}},
+        NudgeCase{
+            .name = "control_has_focus", .selection = 1, .drawing = false, .focus = true, .key = kKeyDown, .moved = {}},
+        NudgeCase{.name = "not_an_arrow", .selection = 1, .drawing = false, .focus = false, .key = 65, .moved = {}},
+        NudgeCase{.name = "all_selected",
+                  .selection = -2,
+                  .drawing = false,
+                  .focus = false,
+                  .key = kKeyDown,
+                  .moved = {0, 1, 2, 3, 4, 5}},
+        NudgeCase{.name = "main_shape",
+                  .selection = 0,
+                  .drawing = false,
+                  .focus = false,
+                  .key = kKeyDown,
+                  .moved = {0, 1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Releasing one of two held arrows ends the run; the other key's next repeat
 // opens a new one, so Undo only goes back to the end of the first.

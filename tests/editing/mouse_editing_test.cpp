@@ -307,13 +307,15 @@ TEST_P(DragRendering, RendersOnMovesOrOnRelease) {
   EXPECT_EQ(V(3), (Vertex{84, 20}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DragRendering,
-                         ::testing::Values(RenderCase{true, false, 4, false}, RenderCase{false, false, 0, true},
-                                           RenderCase{true, true, 1, false}),
-                         [](const ::testing::TestParamInfo<RenderCase>& info) {
-                           return std::string(info.param.realTime ? "RealTime" : "NotRealTime") +
-                                  (info.param.recording ? "WhileRecording" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, DragRendering,
+    ::testing::Values(RenderCase{.realTime = true, .recording = false, .movesRendered = 4, .releaseRenders = false},
+                      RenderCase{.realTime = false, .recording = false, .movesRendered = 0, .releaseRenders = true},
+                      RenderCase{.realTime = true, .recording = true, .movesRendered = 1, .releaseRenders = false}),
+    [](const ::testing::TestParamInfo<RenderCase>& info) {
+      return std::string(info.param.realTime ? "RealTime" : "NotRealTime") +
+             (info.param.recording ? "WhileRecording" : "");
+    });
 
 // --- Gestures that do little ------------------------------------------------------------
 

@@ -56,16 +56,23 @@ TEST_P(MapChooserTest, ChoosesWhatThePlainLoopChooses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sums, MapChooserTest,
-                         testing::Values(ChooserRow{"OneMap", 1, false, false, false},
-                                         ChooserRow{"ThreeMaps", 3, false, false, false},
-                                         ChooserRow{"EightMapsTheLastWithoutBranches", 8, false, false, false},
-                                         ChooserRow{"NineMapsByTheLoop", 9, false, false, false},
-                                         ChooserRow{"ANotANumberSum", 5, true, false, false},
-                                         ChooserRow{"AnInfiniteSum", 6, false, true, false},
-                                         ChooserRow{"NegativeWeights", 4, false, false, true},
-                                         ChooserRow{"ManyMapsWithANotANumber", 20, true, false, false}),
-                         [](const testing::TestParamInfo<ChooserRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sums, MapChooserTest,
+    testing::Values(
+        ChooserRow{.name = "OneMap", .maps = 1, .withNaN = false, .withInfinity = false, .falling = false},
+        ChooserRow{.name = "ThreeMaps", .maps = 3, .withNaN = false, .withInfinity = false, .falling = false},
+        ChooserRow{.name = "EightMapsTheLastWithoutBranches",
+                   .maps = 8,
+                   .withNaN = false,
+                   .withInfinity = false,
+                   .falling = false},
+        ChooserRow{.name = "NineMapsByTheLoop", .maps = 9, .withNaN = false, .withInfinity = false, .falling = false},
+        ChooserRow{.name = "ANotANumberSum", .maps = 5, .withNaN = true, .withInfinity = false, .falling = false},
+        ChooserRow{.name = "AnInfiniteSum", .maps = 6, .withNaN = false, .withInfinity = true, .falling = false},
+        ChooserRow{.name = "NegativeWeights", .maps = 4, .withNaN = false, .withInfinity = false, .falling = true},
+        ChooserRow{
+            .name = "ManyMapsWithANotANumber", .maps = 20, .withNaN = true, .withInfinity = false, .falling = false}),
+    [](const testing::TestParamInfo<ChooserRow>& info) { return std::string(info.param.name); });
 
 TEST(HistoryWindowTest, HoldsTheLastTwentyMapsAcrossCompactions) {
   HistoryWindow history;
