@@ -30,9 +30,6 @@ constexpr const char* kMovieExtension = "avi";
 constexpr BgrColor kPenBlack = 0x000000;
 constexpr BgrColor kPenRed = 0x0000FF;
 
-// The folder of a chosen file, with its trailing separator.
-QString FolderOf(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath() + "/"); }
-
 }  // namespace
 
 AnimationCommands::AnimationCommands(MainWindow& window)

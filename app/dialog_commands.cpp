@@ -31,13 +31,6 @@
 
 namespace plumavo {
 
-namespace {
-
-// File names go to the image library in the file system's encoding.
-std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
-}  // namespace
-
 DialogCommands::DialogCommands(MainWindow& window)
     : QObject(&window), ProgramFolder(QCoreApplication::applicationDirPath()), w_(window) {
   OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };

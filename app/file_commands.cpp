@@ -26,15 +26,9 @@ namespace {
 
 constexpr const char* kUntitled = "Untitled";
 
-// File names go to the project reader and writer in the file system's encoding.
-std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
 QString FileNameOf(const std::string& projectFileName) {
   return QFileInfo(QString::fromStdString(projectFileName)).fileName();
 }
-
-// The folder of a chosen file, with its trailing separator.
-QString FolderOf(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath() + "/"); }
 
 }  // namespace
 

@@ -14,20 +14,9 @@
 #include "app/printer.h"
 #include "app/safely.h"
 #include "app/user_folders.h"
+#include "app/widgets.h"
 
 namespace plumavo {
-
-namespace {
-
-// The busy cursor for as long as the object lives.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-}  // namespace
 
 PrintCommands::PrintCommands(MainWindow& window) : QObject(&window), w_(window) {
   // The commands this module carries out.

@@ -1,6 +1,7 @@
 #include "app/user_folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "canvas/canvas_style.h"  // DataFolder, ExecutableFolder
@@ -19,5 +20,9 @@ QString StartFolder(const QString& programFolder, const QString& name, QStandard
   QDir().mkpath(folder);
   return folder;
 }
+
+QString FolderOf(const QString& path) { return QDir::toNativeSeparators(QFileInfo(path).absolutePath() + "/"); }
+
+std::string LocalFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 }  // namespace plumavo

@@ -3,6 +3,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <string>
 
 namespace plumavo {
 
@@ -13,5 +14,13 @@ namespace plumavo {
 // (documents, videos, pictures) instead. The folder is created when missing;
 // should that fail, the dialog simply starts in its parent.
 QString StartFolder(const QString& programFolder, const QString& name, QStandardPaths::StandardLocation userPlace);
+
+// The folder of a chosen file, with its trailing separator: the next dialog
+// of that kind starts there.
+QString FolderOf(const QString& path);
+
+// A file name as the engine's readers and writers take it, in the file
+// system's encoding.
+std::string LocalFileName(const QString& name);
 
 }  // namespace plumavo

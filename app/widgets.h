@@ -103,8 +103,8 @@ class ClickLabel : public QLabel {
 // client area is centred; the title bar's few pixels are the difference.
 void CentreOnScreen(QWidget& window, const QWidget* near = nullptr);
 
-// The busy cursor for as long as it lives: decoding a file in the child
-// process can take a few seconds.
+// The busy cursor for as long as it lives, over work the user waits for:
+// decoding a file in the child process, preparing a print.
 class BusyCursor {
  public:
   BusyCursor();

@@ -37,12 +37,6 @@ std::string DrawText(const Project& p) {
 // shape runs from its last corner back to corner 0).
 int32_t EdgeEnd(int32_t i, int32_t n) { return i % n == n - 1 ? i - n + 1 : i + 1; }
 
-// Vectors of the mode, reached without caring which mode it is.
-template <typename F>
-decltype(auto) WithShapes(Project& p, F&& f) {
-  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes) : f(p.ProjectiveShapes);
-}
-
 }  // namespace
 
 const char* CursorResourceName(EditCursor c) {

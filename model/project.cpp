@@ -22,12 +22,6 @@ void WriteSettings(ShapeRecord<N>& r, ShapeSetting kind, const ShapeSettings& s)
   if (all || kind == ShapeSetting::BrushOpacity) r.BrushOpacity = s.BrushOpacity;
 }
 
-// Runs f on the shape array of the project's mode.
-template <typename F>
-decltype(auto) WithShapes(Project& p, F&& f) {
-  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes) : f(p.ProjectiveShapes);
-}
-
 }  // namespace
 
 ShapeSettings MainShapeDefaults() { return {0, false, 1, 0, 0, 255}; }

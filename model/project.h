@@ -128,6 +128,13 @@ struct Project {
   bool HasIncompleteShape() const { return VertexCount % N() != 0; }
 };
 
+// Runs f on the shape records of the project's mode, for code that does the
+// same to either kind.
+template <typename F>
+decltype(auto) WithShapes(Project& p, F&& f) {
+  return p.Mode == ShapeMode::Affine ? f(p.AffineShapes) : f(p.ProjectiveShapes);
+}
+
 // The settings the Main-Shape always carries: its brush is never drawn.
 ShapeSettings MainShapeDefaults();
 

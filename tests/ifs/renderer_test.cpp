@@ -8,6 +8,7 @@
 #include "ifs_fixtures.h"
 #include "render/blend/blend_modes.h"
 #include "render/brushes/brush_library.h"
+#include "tests/support/patterned_canvas.h"
 
 namespace plumavo {
 namespace {
@@ -26,14 +27,7 @@ constexpr int kDifference = Number(BlendMode::Difference);
 constexpr int kHue = Number(BlendMode::Hue);
 constexpr ArgbColor kWhite = 0xFFFFFFFFu;
 
-// A canvas whose pixels all differ, so that every blend mode shows.
-Bitmap32 Patterned(int32_t w, int32_t h) {
-  Bitmap32 b(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      b.Pixel(x, y) = Color32(uint8_t(x * 7 + y), uint8_t(y * 5 + 40), uint8_t(x * y + 90));
-  return b;
-}
+using test::Patterned;
 
 // One Sub-Shape whose corner 0 is the start point; its map is set by hand so
 // that the loop's rules can be checked without the jitter.

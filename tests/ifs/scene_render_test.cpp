@@ -14,18 +14,12 @@
 #include "render/brushes/brush_library.h"
 #include "render/ifs/renderer.h"
 #include "render/ifs/shape_maps.h"
+#include "tests/support/patterned_canvas.h"
 
 namespace plumavo {
 namespace {
 
-// A canvas whose pixels all differ, so that every blend mode shows.
-Bitmap32 Patterned(int32_t w, int32_t h) {
-  Bitmap32 b(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x)
-      b.Pixel(x, y) = Color32(uint8_t(x * 7 + y), uint8_t(y * 5 + 40), uint8_t((x ^ y) * 3 + 90));
-  return b;
-}
+using test::Patterned;
 
 struct Fields {
   bool diffusing;
