@@ -13,11 +13,13 @@
 #include <QFrame>
 #include <QTimer>
 
+#include "app/commands.h"
 #include "app/file_commands.h"
-#include "app/main_window.h"
 #include "app/preferences.h"
 #include "app/prompts.h"
 #include "app/safely.h"
+#include "app/session/session.h"
+#include "app/session/window_services.h"
 #include "app/video_compression_dialog.h"
 #include "app/widgets.h"
 
@@ -32,13 +34,18 @@ constexpr BgrColor kPenRed = 0x0000FF;
 
 }  // namespace
 
-AnimationCommands::AnimationCommands(MainWindow& window)
-    : QObject(&window), ProgramFolder(QCoreApplication::applicationDirPath()), w_(window) {
+AnimationCommands::AnimationCommands(Session& session, WindowServices& view, CommandActions& commands, QObject* parent)
+    : QObject(parent),
+      ProgramFolder(QCoreApplication::applicationDirPath()),
+      frameTimer_(new QTimer(this)),
+      session_(session),
+      view_(view) {
+  frameTimer_->setObjectName("animationTimer");
   // The commands this module carries out.
-  window.commands->Bind(CommandId::AnimationRecord, [this] { StartRecording(); });
-  window.commands->Bind(CommandId::AnimationStop, [this] { StopRecordingByUser(); });
-  window.commands->Bind(CommandId::AnimationPlay, [this] { PlayAnimation(); });
-  connect(window.animationTimer, &QTimer::timeout, this, [this] { Safely([&] { AnimationTick(); }); });
+  commands.Bind(CommandId::AnimationRecord, [this] { StartRecording(); });
+  commands.Bind(CommandId::AnimationStop, [this] { StopRecordingByUser(); });
+  commands.Bind(CommandId::AnimationPlay, [this] { PlayAnimation(); });
+  connect(frameTimer_, &QTimer::timeout, this, [this] { Safely([&] { AnimationTick(); }); });
 }
 
 // A recorder still running here (the window destroyed without a close) is
@@ -49,9 +56,13 @@ QString AnimationCommands::AnimationsFolder() const {
   return StartFolder(ProgramFolder, "Animations", QStandardPaths::MoviesLocation);
 }
 
+bool AnimationCommands::Recording() const { return frameTimer_->isActive(); }
+
+int AnimationCommands::FrameInterval() const { return frameTimer_->interval(); }
+
 void AnimationCommands::SetFramePen(BgrColor c) {
   FramePen = c;
-  w_.viewFrame->SetColor(ToQColor(c));
+  view_.SetPictureFrameColor(ToQColor(c));
 }
 
 void AnimationCommands::StartRecording() {
@@ -59,15 +70,15 @@ void AnimationCommands::StartRecording() {
   Prompter::SaveRequest request;
   request.Title = "Save Animation As...";
   request.Folder = LastAnimationSaveFolder.isEmpty() ? AnimationsFolder() : LastAnimationSaveFolder;
-  const QString base = QFileInfo(QString::fromStdString(w_.project.ProjectFileName)).completeBaseName();
+  const QString base = QFileInfo(QString::fromStdString(session_.project.ProjectFileName)).completeBaseName();
   request.FileName = base.isEmpty() ? QString("Untitled") : base;
   request.Filter = kMovieFilter;
   request.DefaultExt = kMovieExtension;
-  const std::optional<QString> chosen = w_.Prompts().SaveFileWithFilter(request);
+  const std::optional<QString> chosen = session_.Prompts().SaveFileWithFilter(request);
   if (!chosen || chosen->isEmpty()) return;
   QString path = *chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += QString(".") + kMovieExtension;
-  w_.repaint();
+  view_.PaintNow();
   LastAnimationSaveFolder = FolderOf(path);
   if (QFileInfo(path).isFile()) QFile::remove(path);
 
@@ -75,22 +86,23 @@ void AnimationCommands::StartRecording() {
   recorder->Filename = QFile::encodeName(path).toStdString();
   // The default 8 x 8 block restriction rounds the sides down: 500 x 333
   // records 496 x 328.
-  recorder->SetWidth(w_.project.Width);
-  recorder->SetHeight(w_.project.Height);
-  const StoredPreferences preferences = w_.files != nullptr ? w_.files->Preferences : StoredPreferences{};
+  recorder->SetWidth(session_.project.Width);
+  recorder->SetHeight(session_.project.Height);
+  const StoredPreferences preferences = session_.preferences;
   const int32_t rate = UsableFrameRate(preferences.FrameRate);
   // The compressor and its quality are chosen together; a cancelled choice
   // records with the default compressor at the preferred quality.
   int32_t qualityPercent = UsableAnimationQuality(preferences.AnimationQuality);
   // Made on the first recording: listing the encoders loads the video
   // libraries, which the window does not need to come up.
-  if (videoCompressionDialog == nullptr) videoCompressionDialog = new VideoCompressionDialog(AvailableAVICodecs(), &w_);
+  if (videoCompressionDialog == nullptr)
+    videoCompressionDialog = new VideoCompressionDialog(AvailableAVICodecs(), view_.DialogParent());
   videoCompressionDialog->SetQuality(qualityPercent);
   std::optional<std::string> codec;
-  if (w_.Prompts().RunDialog(*videoCompressionDialog)) {
+  if (session_.Prompts().RunDialog(*videoCompressionDialog)) {
     codec = videoCompressionDialog->Codec();
     qualityPercent = videoCompressionDialog->Quality();
-    if (w_.files != nullptr) w_.files->Preferences.AnimationQuality = qualityPercent;
+    session_.preferences.AnimationQuality = qualityPercent;
   }
   recorder->Compressor = AviCompressor::ShowDialog;
   recorder->ChooseCompressor = [codec]() { return codec; };
@@ -103,29 +115,29 @@ void AnimationCommands::StartRecording() {
     std::fprintf(stderr, "plumavo: creating the AVI file failed: %s\n", e.what());
   }
   if (!created) {
-    w_.Prompts().Error("Cannot create AVI file.");
+    session_.Prompts().Error("Cannot create AVI file.");
     recorder.reset();
     if (QFileInfo(path).isFile()) QFile::remove(path);
     return;
   }
   recorder_ = std::move(recorder);
-  w_.animationTimer->setInterval(1000 / rate);
-  w_.animationTimer->start();
-  w_.OutputImage.SetSize(w_.project.Width, w_.project.Height);
+  frameTimer_->setInterval(1000 / rate);
+  frameTimer_->start();
+  session_.OutputImage.SetSize(session_.project.Width, session_.project.Height);
   Idle = 0;
-  w_.editor->SetRecording(true);
-  w_.UpdateInterfaceState();
+  session_.editor->SetRecording(true);
+  session_.Announce(Change::Recording);
 }
 
 void AnimationCommands::AnimationTick() {
   if (recorder_ == nullptr) {
-    w_.animationTimer->stop();
+    frameTimer_->stop();
     return;
   }
   SetFramePen(FramePen == kPenBlack ? kPenRed : kPenBlack);
-  w_.TakeOutputSnapshot();
+  session_.TakeOutputSnapshot();
   try {
-    recorder_->AddFrame(w_.OutputImage);
+    recorder_->AddFrame(session_.OutputImage);
   } catch (const AviDiskFull&) {
     StopRecording("The disk is full, so the recording has stopped.");
     return;
@@ -133,9 +145,9 @@ void AnimationCommands::AnimationTick() {
     StopRecording("The recording has stopped: the movie could not be written (" + QString(e.what()) + ").");
     return;
   }
-  w_.statusPanels->SetText(0, QString::number(recorder_->FrameIndex()) + " Frames have been recorded!" +
-                                  " Press Esc key to stop recording.");
-  Idle = uint16_t(std::min(int(Idle) + w_.animationTimer->interval(), 0xFFFF));
+  view_.ShowStatus(QString::number(recorder_->FrameIndex()) + " Frames have been recorded!" +
+                   " Press Esc key to stop recording.");
+  Idle = uint16_t(std::min(int(Idle) + frameTimer_->interval(), 0xFFFF));
   if (Idle > kIdleLimit || recorder_->FrameIndex() > kFrameLimit) StopRecordingByUser();
 }
 
@@ -143,8 +155,8 @@ void AnimationCommands::StopRecordingByUser() { StopRecording({}); }
 
 void AnimationCommands::StopRecording(const QString& why) {
   SetFramePen(kPenBlack);
-  w_.statusPanels->SetText(0, " Animation recording has been stopped.");
-  w_.animationTimer->stop();
+  view_.ShowStatus(" Animation recording has been stopped.");
+  frameTimer_->stop();
   bool finished = true;
   QString movie;
   if (recorder_ != nullptr) {
@@ -153,19 +165,19 @@ void AnimationCommands::StopRecording(const QString& why) {
     Safely([&] { finished = recorder_->CloseAVI(false); });
     recorder_.reset();
   }
-  w_.OutputImage.SetSize(0, 0);
-  w_.editor->SetRecording(false);
-  w_.UpdateInterfaceState();
+  session_.DropOutputSnapshot();
+  session_.editor->SetRecording(false);
+  session_.Announce(Change::Recording);
   // The user hears why a recording ended early, and whether what was
   // recorded can be played: never "kept" for a movie that was not finished.
   if (why.isEmpty() && finished) return;
   const QString kept = finished ? "The frames recorded so far are kept in " + movie + "."
                                 : "The movie " + movie + " could not be finished and may not play.";
-  w_.Prompts().Error(why.isEmpty() ? kept : why + "\n" + kept);
+  session_.Prompts().Error(why.isEmpty() ? kept : why + "\n" + kept);
 }
 
 void AnimationCommands::FinishOnClose() {
-  w_.animationTimer->stop();
+  frameTimer_->stop();
   if (recorder_ == nullptr) return;
   // The window is closing: no box any more, but the log says it.
   Safely(
@@ -175,17 +187,17 @@ void AnimationCommands::FinishOnClose() {
       },
       "finishing the recording");
   recorder_.reset();
-  w_.editor->SetRecording(false);
+  session_.editor->SetRecording(false);
 }
 
 void AnimationCommands::PlayAnimation() {
-  if (w_.Recording()) return;
+  if (Recording()) return;
   const QString folder = LastAnimationOpenFolder.isEmpty() ? AnimationsFolder() : LastAnimationOpenFolder;
-  const std::optional<QString> path = w_.Prompts().OpenFileName("Open Animation", folder, kMovieFilter);
+  const std::optional<QString> path = session_.Prompts().OpenFileName("Open Animation", folder, kMovieFilter);
   if (!path || path->isEmpty()) return;
-  w_.repaint();
+  view_.PaintNow();
   LastAnimationOpenFolder = FolderOf(*path);
-  w_.Prompts().OpenDocument(*path);
+  session_.Prompts().OpenDocument(*path);
 }
 
 }  // namespace plumavo

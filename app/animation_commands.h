@@ -15,9 +15,13 @@
 #include "media/avi_recorder.h"
 #include "surface/bitmap32.h"
 
+class QTimer;
+
 namespace plumavo {
 
-class MainWindow;
+class CommandActions;
+class Session;
+class WindowServices;
 class VideoCompressionDialog;
 
 class AnimationCommands : public QObject {
@@ -28,7 +32,7 @@ class AnimationCommands : public QObject {
   static constexpr uint16_t kIdleLimit = 60000;
   static constexpr int32_t kFrameLimit = 36000;
 
-  explicit AnimationCommands(MainWindow& window);
+  AnimationCommands(Session& session, WindowServices& view, CommandActions& commands, QObject* parent);
   ~AnimationCommands() override;
 
   // The folder the program file lies in; the dialogs start in "Animations"
@@ -47,6 +51,10 @@ class AnimationCommands : public QObject {
 
   // The recorder exists exactly while a recording runs.
   AviRecorder* Recorder() const { return recorder_.get(); }
+  // Frames are being recorded (the frame timer runs).
+  bool Recording() const;
+  // The frame timer's interval, one frame at the preferred rate.
+  int FrameInterval() const;
   VideoCompressionDialog* videoCompressionDialog = nullptr;  // made on first use
 
   // --- Handlers ---------------------------------------------------------------
@@ -67,7 +75,9 @@ class AnimationCommands : public QObject {
  private:
   void SetFramePen(BgrColor c);
   std::unique_ptr<AviRecorder> recorder_;
-  MainWindow& w_;
+  QTimer* frameTimer_;
+  Session& session_;
+  WindowServices& view_;
 };
 
 }  // namespace plumavo

@@ -13,15 +13,17 @@
 #include "app/about_dialog.h"
 #include "app/background_dialog.h"
 #include "app/canvas_size_dialog.h"
+#include "app/commands.h"
 #include "app/export_size_dialog.h"
 #include "app/help_viewer.h"
 #include "app/image_filters.h"
 #include "app/image_quality_dialog.h"
 #include "app/links.h"
-#include "app/main_window.h"
 #include "app/poster_export.h"
 #include "app/preferences.h"
 #include "app/safely.h"
+#include "app/session/session.h"
+#include "app/session/window_services.h"
 #include "app/tips_dialog.h"
 #include "app/widgets.h"
 #include "media/image_decoder.h"
@@ -31,53 +33,57 @@
 
 namespace plumavo {
 
-DialogCommands::DialogCommands(MainWindow& window)
-    : QObject(&window), ProgramFolder(QCoreApplication::applicationDirPath()), w_(window) {
+DialogCommands::DialogCommands(Session& session, WindowServices& view, CommandActions& commands, QObject* parent)
+    : QObject(parent),
+      ProgramFolder(QCoreApplication::applicationDirPath()),
+      session_(session),
+      view_(view),
+      commands_(commands) {
   OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
-  window.Action(CommandId::HelpWebSite)->setText(QString("&Browse ") + links::kWebSiteName + "...");
+  commands.Action(CommandId::HelpWebSite)->setText(QString("&Browse ") + links::kWebSiteName + "...");
 
   // The commands this module carries out.
-  window.commands->Bind(CommandId::ProjectCanvasSize, [this] { ChangeCanvasSize(); });
-  window.commands->Bind(CommandId::BackgroundImport, [this] { ImportBackground(); });
-  window.commands->Bind(CommandId::BackgroundClear, [this] { ClearBackground(); });
-  window.commands->Bind(CommandId::FileExport, [this] { ExportImage(); });
-  window.commands->Bind(CommandId::HelpContents, [this] { ShowHelpContents(); });
-  window.commands->Bind(CommandId::HelpTips, [this] { OpenTips(); });
-  window.commands->Bind(CommandId::HelpTutorial, [this] { ShowTutorial(); });
-  window.commands->Bind(CommandId::HelpFeedback, [this] { SendFeedback(); });
-  window.commands->Bind(CommandId::HelpSupport, [this] { ShowSupport(); });
-  window.commands->Bind(CommandId::HelpLatestVersion, [this] { CheckForUpdates(); });
-  window.commands->Bind(CommandId::HelpWebSite, [this] { OpenWebSite(); });
-  window.commands->Bind(CommandId::HelpAbout, [this] { HelpAboutClick(); });
+  commands.Bind(CommandId::ProjectCanvasSize, [this] { ChangeCanvasSize(); });
+  commands.Bind(CommandId::BackgroundImport, [this] { ImportBackground(); });
+  commands.Bind(CommandId::BackgroundClear, [this] { ClearBackground(); });
+  commands.Bind(CommandId::FileExport, [this] { ExportImage(); });
+  commands.Bind(CommandId::HelpContents, [this] { ShowHelpContents(); });
+  commands.Bind(CommandId::HelpTips, [this] { OpenTips(); });
+  commands.Bind(CommandId::HelpTutorial, [this] { ShowTutorial(); });
+  commands.Bind(CommandId::HelpFeedback, [this] { SendFeedback(); });
+  commands.Bind(CommandId::HelpSupport, [this] { ShowSupport(); });
+  commands.Bind(CommandId::HelpLatestVersion, [this] { CheckForUpdates(); });
+  commands.Bind(CommandId::HelpWebSite, [this] { OpenWebSite(); });
+  commands.Bind(CommandId::HelpAbout, [this] { HelpAboutClick(); });
 }
 
 BackgroundAlignDialog& DialogCommands::BackgroundAlign() {
-  if (backgroundAlign_ == nullptr) backgroundAlign_ = new BackgroundAlignDialog(&w_);
+  if (backgroundAlign_ == nullptr) backgroundAlign_ = new BackgroundAlignDialog(view_.DialogParent());
   return *backgroundAlign_;
 }
 
 ExportSizeDialog& DialogCommands::ExportSize() {
-  if (exportSize_ == nullptr) exportSize_ = new ExportSizeDialog(&w_);
+  if (exportSize_ == nullptr) exportSize_ = new ExportSizeDialog(view_.DialogParent());
   return *exportSize_;
 }
 
 ImageQualityDialog& DialogCommands::ImageQuality() {
-  if (imageQuality_ == nullptr) imageQuality_ = new ImageQualityDialog(&w_);
+  if (imageQuality_ == nullptr) imageQuality_ = new ImageQualityDialog(view_.DialogParent());
   return *imageQuality_;
 }
 
 TipsDialog& DialogCommands::Tips() {
   if (tips_ == nullptr) {
-    tips_ = new TipsDialog(&w_);
-    tips_->Store = [this]() -> SettingsStore& { return w_.settings; };
+    tips_ = new TipsDialog(view_.DialogParent());
+    tips_->Store = [this]() -> SettingsStore& { return session_.settings; };
   }
   return *tips_;
 }
 
 HelpViewer& DialogCommands::Help() {
   if (help_ == nullptr) {
-    help_ = new HelpViewer(&w_);
+    help_ = new HelpViewer(view_.DialogParent());
     help_->OpenUrl = [this](const QUrl& url) {
       if (OpenUrl) OpenUrl(url);
     };
@@ -95,16 +101,16 @@ QString DialogCommands::FolderBesideProgram(const QString& name) const {
 // Project size and colour
 
 void DialogCommands::ChangeCanvasSize() {
-  Project& p = w_.project;
+  Project& p = session_.project;
   const QSize background =
       p.BackgroundImage.Empty() ? QSize() : QSize(p.BackgroundImage.Width(), p.BackgroundImage.Height());
   // Made on first use; the window comes up without it.
   if (canvasSizeDialog == nullptr) {
-    canvasSizeDialog = new CanvasSizeDialog([this]() -> Prompter& { return w_.Prompts(); }, &w_);
-    canvasSizeDialog->SetCursors(w_.CursorOf(EditCursor::EyeDrop), w_.CursorOf(EditCursor::Hand));
+    canvasSizeDialog = new CanvasSizeDialog([this]() -> Prompter& { return session_.Prompts(); }, view_.DialogParent());
+    canvasSizeDialog->SetCursors(view_.CursorOf(EditCursor::EyeDrop), view_.CursorOf(EditCursor::Hand));
   }
   canvasSizeDialog->Load(p.Width, p.Height, p.BackColor, background);
-  if (!w_.Prompts().RunDialog(*canvasSizeDialog)) return;
+  if (!session_.Prompts().RunDialog(*canvasSizeDialog)) return;
   const int width = canvasSizeDialog->WidthValue();
   const int height = canvasSizeDialog->HeightValue();
   const BgrColor color = canvasSizeDialog->BackColor();
@@ -114,13 +120,9 @@ void DialogCommands::ChangeCanvasSize() {
     return;
   if (width == p.Width && height == p.Height && color == p.BackColor) return;
   p.BackColor = color;
-  w_.SetProjectSize(width, height);
-  w_.LayoutView();
-  w_.CentreView();
-  p.ProjectSaved = false;
-  w_.UpdateInterfaceState();
-  w_.ComposeCanvas();
-  w_.RenderImage();
+  session_.SetProjectSize(width, height);
+  p.MarkChanged();
+  session_.Announce(Change::Size);
 }
 
 // ---------------------------------------------------------------------------
@@ -129,9 +131,9 @@ void DialogCommands::ChangeCanvasSize() {
 void DialogCommands::ImportBackground() {
   if (BackgroundFolder.isEmpty()) BackgroundFolder = FolderBesideProgram("Background");
   const std::optional<QString> file =
-      w_.Prompts().OpenFileName("Load Image File", BackgroundFolder, OpenPictureFilterText());
+      session_.Prompts().OpenFileName("Load Image File", BackgroundFolder, OpenPictureFilterText());
   if (!file) return;
-  w_.repaint();
+  view_.PaintNow();
   BackgroundFolder = QFileInfo(*file).absolutePath();
 
   // A scratch picture of its own: the project's image is replaced only once
@@ -147,31 +149,27 @@ void DialogCommands::ImportBackground() {
   }
   if (decoded != DecodeStatus::Ok) {
     std::fprintf(stderr, "plumavo: background image %s: %s\n", LocalFileName(*file).c_str(), DecodeStatusText(decoded));
-    w_.Prompts().Error("The image is not usable.");
+    session_.Prompts().Error("The image is not usable.");
     return;
   }
-  if (!w_.Prompts().RunDialog(BackgroundAlign())) return;
+  if (!session_.Prompts().RunDialog(BackgroundAlign())) return;
 
-  Project& p = w_.project;
+  Project& p = session_.project;
   p.BackgroundImage = std::move(scratch);
+  Changes changed = Change::Background;
   if (BackgroundAlign().Chosen() == BackgroundAlignDialog::Placement::ResizeCanvas) {
-    w_.SetProjectSize(p.BackgroundImage.Width(), p.BackgroundImage.Height());
-    w_.LayoutView();
-    w_.CentreView();
+    session_.SetProjectSize(p.BackgroundImage.Width(), p.BackgroundImage.Height());
+    changed |= Change::Size;
   }
-  p.ProjectSaved = false;
-  w_.UpdateInterfaceState();
-  w_.ComposeCanvas();
-  w_.RenderImage();
+  p.MarkChanged();
+  session_.Announce(changed);
 }
 
 void DialogCommands::ClearBackground() {
-  Project& p = w_.project;
+  Project& p = session_.project;
   p.BackgroundImage.SetSize(0, 0);
-  p.ProjectSaved = false;
-  w_.UpdateInterfaceState();
-  w_.ComposeCanvas();
-  w_.RenderImage();
+  p.MarkChanged();
+  session_.Announce(Change::Background);
 }
 
 // ---------------------------------------------------------------------------
@@ -182,7 +180,7 @@ void DialogCommands::ExportImage() {
     ImagesFolder = FolderBesideProgram("Images");
     ExportDefaultExt = "bmp";
   }
-  const QString projectName = QString::fromStdString(w_.project.ProjectFileName);
+  const QString projectName = QString::fromStdString(session_.project.ProjectFileName);
   Prompter::SaveRequest request;
   request.Title = "Save Image As";
   request.Folder = ImagesFolder;
@@ -190,9 +188,9 @@ void DialogCommands::ExportImage() {
   request.Filter = SavePictureFilterText();
   request.DefaultExt = ExportDefaultExt;
   request.FilterIndex = ExportFilterIndex;
-  const std::optional<QString> file = w_.Prompts().SaveFileWithFilter(request);
+  const std::optional<QString> file = session_.Prompts().SaveFileWithFilter(request);
   if (!file) return;
-  w_.repaint();
+  view_.PaintNow();
 
   ExportFilterIndex = request.FilterIndex;
   const ExportTarget target = ExportTargetFor(*file, request.FilterIndex);
@@ -204,22 +202,23 @@ void DialogCommands::ExportImage() {
   ExportSizeDialog& size = ExportSize();
   const std::string path = LocalFileName(target.Path);
   const std::optional<StreamFormat> stream = StreamFormatOf(LowerExtension(path));
-  const RenderState state = RenderState::Of(w_.renderer);
-  const uint64_t memory = uint64_t(UsablePosterMemory(w_.settings.Get(settings::kPosterMemory))) << 20;
-  size.Prepare(w_.project.Width, w_.project.Height, [this, path, stream, state, memory](PictureScale scale) {
-    PosterRequest r;
-    r.Scale = scale;
-    r.Output = path;
-    r.Format = stream.value_or(StreamFormat::Png);
-    r.MemoryLimit = memory;
-    PosterEstimate e = EstimatePoster(w_.project, w_.canvas, state, r);
-    if (!stream && scale != PictureScale{})
-      e.Refusal = "Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.";
-    return e;
-  });
-  size.Load(w_.settings);
-  if (!w_.Prompts().RunDialog(size)) return;
-  size.Store(w_.settings);
+  const RenderState state = RenderState::Of(session_.renderer);
+  const uint64_t memory = uint64_t(UsablePosterMemory(session_.settings.Get(settings::kPosterMemory))) << 20;
+  size.Prepare(session_.project.Width, session_.project.Height,
+               [this, path, stream, state, memory](PictureScale scale) {
+                 PosterRequest r;
+                 r.Scale = scale;
+                 r.Output = path;
+                 r.Format = stream.value_or(StreamFormat::Png);
+                 r.MemoryLimit = memory;
+                 PosterEstimate e = EstimatePoster(session_.project, session_.canvas, state, r);
+                 if (!stream && scale != PictureScale{})
+                   e.Refusal = "Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.";
+                 return e;
+               });
+  size.Load(session_.settings);
+  if (!session_.Prompts().RunDialog(size)) return;
+  size.Store(session_.settings);
   std::string why;
   const PictureScale scale = size.Scale(why);
 
@@ -227,31 +226,31 @@ void DialogCommands::ExportImage() {
   if (choice.AsksQuality) {
     ImageQualityDialog& quality = ImageQuality();
     quality.ResetQuality();
-    if (!w_.Prompts().RunDialog(quality)) return;
+    if (!session_.Prompts().RunDialog(quality)) return;
     flags = quality.Quality();
   }
   ImagesFolder = QFileInfo(target.Path).absolutePath();
 
   if (!why.empty()) {
-    w_.Prompts().Error(QString::fromStdString(why));
+    session_.Prompts().Error(QString::fromStdString(why));
     return;
   }
   if (scale != PictureScale{} || size.Dpi() > 0) {
     ExportLargePicture(target.Path, scale, size.Dpi(), flags);
     return;
   }
-  w_.TakeOutputSnapshot();
-  const bool written = SaveImageFile(w_.OutputImage, LocalFileName(target.Path), flags);
-  w_.OutputImage.SetSize(0, 0);
+  session_.TakeOutputSnapshot();
+  const bool written = SaveImageFile(session_.OutputImage, LocalFileName(target.Path), flags);
+  session_.DropOutputSnapshot();
   // Unlike a silent failure, the user learns that no file was written.
-  if (!written) w_.Prompts().Error("Cannot export the image.");
+  if (!written) session_.Prompts().Error("Cannot export the image.");
 }
 
 bool DialogCommands::ExportLargePicture(const QString& path, PictureScale scale, double dpi, int32_t jpegQuality) {
   const std::string name = LocalFileName(path);
   const std::optional<StreamFormat> format = StreamFormatOf(LowerExtension(name));
   if (!format) {
-    w_.Prompts().Error("Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.");
+    session_.Prompts().Error("Pictures larger than the project are written as PNG, TIFF, JPEG or PPM.");
     return false;
   }
   PosterRequest request;
@@ -260,12 +259,12 @@ bool DialogCommands::ExportLargePicture(const QString& path, PictureScale scale,
   request.Format = *format;
   request.Options.JpegQuality = jpegQuality > 0 ? jpegQuality : 90;
   request.Options.Dpi = dpi;
-  request.MemoryLimit = uint64_t(UsablePosterMemory(w_.settings.Get(settings::kPosterMemory))) << 20;
-  const PosterResult r = RunPosterJob(&w_, QString("Writing %1...").arg(QFileInfo(path).fileName()), w_.project,
-                                      w_.canvas, RenderState::Of(w_.renderer), request);
+  request.MemoryLimit = uint64_t(UsablePosterMemory(session_.settings.Get(settings::kPosterMemory))) << 20;
+  const PosterResult r = RunPosterJob(view_.DialogParent(), QString("Writing %1...").arg(QFileInfo(path).fileName()),
+                                      session_.project, session_.canvas, RenderState::Of(session_.renderer), request);
   if (r.Written || r.Cancelled) return r.Written;
   std::fprintf(stderr, "plumavo: exporting %s failed: %s\n", name.c_str(), r.Error.c_str());
-  w_.Prompts().Error("Cannot export the image.\n" + QString::fromStdString(r.Error));
+  session_.Prompts().Error("Cannot export the image.\n" + QString::fromStdString(r.Error));
   return false;
 }
 
@@ -300,10 +299,10 @@ void DialogCommands::ShowTipsAtStartup() {
 void DialogCommands::OpenTips() {
   TipsDialog& tips = Tips();
   tips.ShowFirstTip();
-  w_.Prompts().RunDialog(tips);
+  session_.Prompts().RunDialog(tips);
 }
 
-void DialogCommands::HelpAboutClick() { w_.Prompts().RunDialog(About()); }
+void DialogCommands::HelpAboutClick() { session_.Prompts().RunDialog(About()); }
 
 void DialogCommands::ShowHelpContents() { Help().ShowTopic(HelpTopic::Contents); }
 void DialogCommands::ShowTutorial() { Help().ShowTopic(HelpTopic::Tutorial); }

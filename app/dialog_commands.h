@@ -20,14 +20,16 @@ class BackgroundAlignDialog;
 class CanvasSizeDialog;
 class ExportSizeDialog;
 class ImageQualityDialog;
-class MainWindow;
+class CommandActions;
+class Session;
+class WindowServices;
 class TipsDialog;
 class HelpViewer;
 
 class DialogCommands : public QObject {
   Q_OBJECT
  public:
-  explicit DialogCommands(MainWindow& window);
+  DialogCommands(Session& session, WindowServices& view, CommandActions& commands, QObject* parent);
   ~DialogCommands() override;
 
   // Opens web pages and new mails; the desktop's handler unless replaced
@@ -83,7 +85,9 @@ class DialogCommands : public QObject {
   // resolution) to path, in bands; false after telling the user why.
   bool ExportLargePicture(const QString& path, PictureScale scale, double dpi, int32_t jpegQuality);
 
-  MainWindow& w_;
+  Session& session_;
+  WindowServices& view_;
+  CommandActions& commands_;
   // Owned by the window, as its child widgets.
   BackgroundAlignDialog* backgroundAlign_ = nullptr;
   ImageQualityDialog* imageQuality_ = nullptr;

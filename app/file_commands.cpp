@@ -12,11 +12,13 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include "app/commands.h"
 #include "app/dialog_commands.h"
-#include "app/main_window.h"
 #include "app/new_project_dialog.h"
 #include "app/preferences_dialog.h"
 #include "app/safely.h"
+#include "app/session/session.h"
+#include "app/session/window_services.h"
 #include "app/tips_dialog.h"
 #include "model/project_file.h"
 
@@ -38,25 +40,34 @@ QString ProjectCaption(const std::string& projectFileName) {
   return QString(kApplicationTitle) + " - " + FileNameOf(projectFileName);
 }
 
-FileCommands::FileCommands(MainWindow& window)
-    : QObject(&window), Settings(window.settings), ProgramFolder(QCoreApplication::applicationDirPath()), w_(window) {
-  preferencesDialog = new PreferencesDialog([this]() -> SettingsStore& { return Settings; },
-                                            [this]() -> Prompter& { return w_.Prompts(); },
-                                            [this](const StoredPreferences& p) { ApplyPreferences(p); }, &window);
+FileCommands::FileCommands(Session& session, WindowServices& view, CommandActions& commands, RecentMenus menus,
+                           QObject* parent)
+    : QObject(parent),
+      Settings(session.settings),
+      ProgramFolder(QCoreApplication::applicationDirPath()),
+      Preferences(session.preferences),
+      session_(session),
+      view_(view),
+      commands_(commands),
+      menus_(menus) {
+  preferencesDialog = new PreferencesDialog(
+      [this]() -> SettingsStore& { return Settings; }, [this]() -> Prompter& { return session_.Prompts(); },
+      [this](const StoredPreferences& p) { ApplyPreferences(p); }, view.DialogParent());
   if (qEnvironmentVariableIsSet(kSettingsFileVariable)) SetSettingsFile(qEnvironmentVariable(kSettingsFileVariable));
 
   // The commands this module carries out.
-  window.commands->Bind(CommandId::FileNew, [this] { NewFile(); });
-  window.commands->Bind(CommandId::FileOpen, [this] { OpenFile(); });
-  window.commands->Bind(CommandId::FileSave, [this] { SaveFile(); });
-  window.commands->Bind(CommandId::FileSaveAs, [this] { SaveFileAs(); });
-  window.commands->Bind(CommandId::ProjectPreferences, [this] { EditPreferences(); });
+  commands.Bind(CommandId::FileNew, [this] { NewFile(); });
+  commands.Bind(CommandId::FileOpen, [this] { OpenFile(); });
+  commands.Bind(CommandId::FileSave, [this] { SaveFile(); });
+  commands.Bind(CommandId::FileSaveAs, [this] { SaveFileAs(); });
+  commands.Bind(CommandId::ProjectPreferences, [this] { EditPreferences(); });
 }
 
 FileCommands::~FileCommands() = default;
 
 NewProjectDialog& FileCommands::NewProject() {
-  if (newProject_ == nullptr) newProject_ = new NewProjectDialog([this]() -> Prompter& { return w_.Prompts(); }, &w_);
+  if (newProject_ == nullptr)
+    newProject_ = new NewProjectDialog([this]() -> Prompter& { return session_.Prompts(); }, view_.DialogParent());
   return *newProject_;
 }
 
@@ -66,7 +77,7 @@ QString FileCommands::ProjectsFolder() const {
   return StartFolder(ProgramFolder, "Projects", QStandardPaths::DocumentsLocation);
 }
 
-void FileCommands::SetCaption() { w_.setWindowTitle(ProjectCaption(w_.project.ProjectFileName)); }
+void FileCommands::SetCaption() { session_.Announce(Change::FileName); }
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -77,7 +88,7 @@ void FileCommands::LoadAtStart() {
     BuildRecentMenus();
   });
   Safely([&] { preferencesDialog->LoadPreferences(); });
-  w_.UpdateInterfaceState();
+  session_.Announce(Change::Preferences);
   // A single argument is a project to open, without question or extension check.
   if (CommandLine.size() == 1) Safely([&] { OpenProject(CommandLine.front()); });
 }
@@ -86,49 +97,47 @@ void FileCommands::LoadAtStart() {
 // Save question and project files
 
 bool FileCommands::QuerySaveChanges() {
-  if (w_.project.ProjectSaved) return true;
+  if (session_.project.Saved()) return true;
   // A question that cannot be asked throws to the command's boundary, which
   // abandons the command: unsaved work is never dropped unasked.
-  const PromptAnswer answer = w_.Prompts().Question("Save changes to " + FileNameOf(w_.project.ProjectFileName) + "?");
+  const PromptAnswer answer =
+      session_.Prompts().Question("Save changes to " + FileNameOf(session_.project.ProjectFileName) + "?");
   if (answer != PromptAnswer::Yes) return answer == PromptAnswer::No;
   // Save as a click on its menu item would: with Save disabled (no vertex
   // yet) there is nothing to save and the command goes on.
-  if (!w_.Action(CommandId::FileSave)->isEnabled()) return true;
+  if (!commands_.Action(CommandId::FileSave)->isEnabled()) return true;
   Safely([&] { SaveFile(); });
   // A cancelled Save As or a failed write keeps the work: the command that
   // asked is abandoned rather than throwing the changes away.
-  return w_.project.ProjectSaved;
+  return session_.project.Saved();
 }
 
 void FileCommands::OpenProject(const QString& path) {
-  const uint8_t r = LoadProject(w_.project, LocalFileName(path));
+  const uint8_t r = LoadProject(session_.project, LocalFileName(path));
   if (r == kFileCannotOpen) {
-    w_.Prompts().Error("Cannot open the project.");
+    session_.Prompts().Error("Cannot open the project.");
     return;
   }
   if (r != kFileOk) {
     // The reader leaves the open project as it was on every failure, a file
     // recognised but invalid (254) included, so the work on screen stays.
-    w_.Prompts().Error("Unexpected file format.");
+    session_.Prompts().Error("Unexpected file format.");
     return;
   }
-  w_.project.ProjectFileName = path.toStdString();
+  session_.project.ProjectFileName = path.toStdString();
   SetCaption();
   AddRecentProject(path);
   SaveRecentProjects();
   BuildRecentMenus();
-  w_.ResetProject(w_.project.Width, w_.project.Height, false, w_.project.Mode);
-  w_.ShowShapeSettingsInPanel();
-  w_.UpdateInterfaceState();
-  w_.ComposeCanvas();
-  w_.RenderImage();
+  view_.ResetProject(session_.project.Width, session_.project.Height, false, session_.project.Mode);
+  session_.Announce(kWholeDocument);
 }
 
 void FileCommands::NewFile() {
   if (!QuerySaveChanges()) return;
   NewProjectDialog& dialog = NewProject();
   dialog.Preset(kDefaultProjectWidth, kDefaultProjectHeight);
-  if (!w_.Prompts().RunDialog(dialog)) return;
+  if (!session_.Prompts().RunDialog(dialog)) return;
   const ShapeMode mode = dialog.Mode();
   const int width = dialog.WidthValue();
   const int height = dialog.HeightValue();
@@ -136,18 +145,16 @@ void FileCommands::NewFile() {
   // reaches the surfaces.
   if (width < kMinProjectSize || width > kMaxProjectSize || height < kMinProjectSize || height > kMaxProjectSize)
     return;
-  w_.ResetProject(width, height, true, mode);
-  w_.UpdateInterfaceState();
-  w_.ComposeCanvas();
-  w_.RenderImage();
+  view_.ResetProject(width, height, true, mode);
+  session_.Announce(Changes(Change::Shapes) | Change::Canvas | Change::Background);
 }
 
 void FileCommands::OpenFile() {
   if (!QuerySaveChanges()) return;
   const QString folder = LastProjectOpenFolder.isEmpty() ? ProjectsFolder() : LastProjectOpenFolder;
-  const std::optional<QString> path = w_.Prompts().OpenFileName("Open Project File", folder, ProjectFileFilter());
+  const std::optional<QString> path = session_.Prompts().OpenFileName("Open Project File", folder, ProjectFileFilter());
   if (!path) return;
-  w_.repaint();
+  view_.PaintNow();
   OpenChosenProject(*path);
 }
 
@@ -159,56 +166,54 @@ void FileCommands::OpenDroppedProject(const QString& path) {
 void FileCommands::OpenChosenProject(const QString& chosen) {
   const std::optional<QString> path = chosen;
   // Choosing the file that is already open does nothing.
-  if (path->toStdString() == w_.project.ProjectFileName) return;
+  if (path->toStdString() == session_.project.ProjectFileName) return;
   LastProjectOpenFolder = FolderOf(*path);
   // The interface timer rests while the file is read, and runs again after,
   // whatever happens.
-  const bool timerWasActive = w_.interfaceTimer->isActive();
-  const auto restartTimer = qScopeGuard([&] {
-    if (timerWasActive) w_.interfaceTimer->start();
-  });
-  w_.interfaceTimer->stop();
+  const bool timerWasActive = view_.PauseInterfaceTimer();
+  const auto restartTimer = qScopeGuard([&] { view_.ResumeInterfaceTimer(timerWasActive); });
   OpenProject(*path);
 }
 
 void FileCommands::SaveFile() {
-  if (w_.project.ProjectFileName == kUntitled) {
-    if (w_.Action(CommandId::FileSaveAs)->isEnabled()) SaveFileAs();
+  if (session_.project.ProjectFileName == kUntitled) {
+    if (commands_.Action(CommandId::FileSaveAs)->isEnabled()) SaveFileAs();
     return;
   }
-  if (SaveProject(w_.project, LocalFileName(QString::fromStdString(w_.project.ProjectFileName))) != kFileOk) {
-    w_.Prompts().Error("Cannot save the project.");
+  if (SaveProject(session_.project, LocalFileName(QString::fromStdString(session_.project.ProjectFileName))) !=
+      kFileOk) {
+    session_.Prompts().Error("Cannot save the project.");
     return;
   }
-  w_.project.ProjectSaved = true;
-  w_.UpdateInterfaceState();
+  session_.project.MarkSaved();
+  session_.Announce(Change::Saved);
 }
 
 void FileCommands::SaveFileAs() {
   Prompter::SaveRequest request;
   request.Title = "Save Project As...";
   request.Folder = LastProjectSaveFolder.isEmpty() ? ProjectsFolder() : LastProjectSaveFolder;
-  request.FileName = FileNameOf(w_.project.ProjectFileName);
+  request.FileName = FileNameOf(session_.project.ProjectFileName);
   request.Filter = ProjectFileFilter();
   request.DefaultExt = kProjectExtension;
-  std::optional<QString> chosen = w_.Prompts().SaveFileWithFilter(request);
+  std::optional<QString> chosen = session_.Prompts().SaveFileWithFilter(request);
   if (!chosen || chosen->isEmpty()) return;
   // A name typed without an extension gets the project extension.
   QString path = *chosen;
   if (QFileInfo(path).suffix().isEmpty()) path += QString(".") + kProjectExtension;
-  w_.repaint();
+  view_.PaintNow();
   LastProjectSaveFolder = FolderOf(path);
-  if (SaveProject(w_.project, LocalFileName(path)) != kFileOk) {
-    w_.Prompts().Error("Cannot save the project.");
+  if (SaveProject(session_.project, LocalFileName(path)) != kFileOk) {
+    session_.Prompts().Error("Cannot save the project.");
     return;
   }
-  w_.project.ProjectFileName = path.toStdString();
+  session_.project.ProjectFileName = path.toStdString();
   SetCaption();
   AddRecentProject(path);
   SaveRecentProjects();
   BuildRecentMenus();
-  w_.project.ProjectSaved = true;
-  w_.UpdateInterfaceState();
+  session_.project.MarkSaved();
+  session_.Announce(Change::Saved);
 }
 
 // ---------------------------------------------------------------------------
@@ -223,7 +228,7 @@ void FileCommands::AddRecentProject(const QString& path) { recentProjects.Add(pa
 void FileCommands::BuildRecentMenus() {
   const QStringList& entries = recentProjects.Entries();
   if (entries.isEmpty()) return;
-  for (QMenu* menu : {w_.recentMenu, w_.recentPopup}) {
+  for (QMenu* menu : {menus_.menu, menus_.popup}) {
     menu->clear();
     for (int i = 0; i < entries.size(); ++i) {
       QAction* item = menu->addAction(RecentProjects::MenuCaption(i, entries[i]));
@@ -233,13 +238,13 @@ void FileCommands::BuildRecentMenus() {
 }
 
 void FileCommands::OpenRecent(int index) {
-  w_.repaint();
+  view_.PaintNow();
   const QStringList& entries = recentProjects.Entries();
   if (index < 0 || index >= entries.size()) return;
   const QString path = entries[index];
-  if (path.toStdString() == w_.project.ProjectFileName) return;
+  if (path.toStdString() == session_.project.ProjectFileName) return;
   if (!QFileInfo::exists(path)) {
-    w_.Prompts().Error(RecentProjects::MissingFileMessage(path));
+    session_.Prompts().Error(RecentProjects::MissingFileMessage(path));
     return;
   }
   if (QuerySaveChanges()) OpenProject(path);
@@ -252,19 +257,19 @@ void FileCommands::ApplyPreferences(const StoredPreferences& p) {
   Preferences = p;
   // A stored loop count of 0 or below would leave nothing to render and an
   // absurd one would hang the window: the renderer gets a usable count.
-  w_.renderer.Preferences.RenderingLoops = UsableRenderingLoops(p.RenderingLoops);
-  w_.renderer.Preferences.RealTimeRendering = p.RealTimeRendering;
-  w_.renderer.Preferences.Antialiased = p.Antialiased;
-  w_.editor->SetRealTimeRendering(p.RealTimeRendering);
+  session_.renderer.Preferences.RenderingLoops = UsableRenderingLoops(p.RenderingLoops);
+  session_.renderer.Preferences.RealTimeRendering = p.RealTimeRendering;
+  session_.renderer.Preferences.Antialiased = p.Antialiased;
+  session_.editor->SetRealTimeRendering(p.RealTimeRendering);
 }
 
 void FileCommands::EditPreferences() {
-  const RenderPreferences before = w_.renderer.Preferences;
+  const RenderPreferences before = session_.renderer.Preferences;
   preferencesDialog->LoadPreferences();
-  if (!w_.Prompts().RunDialog(*preferencesDialog)) return;
-  const RenderPreferences& after = w_.renderer.Preferences;
+  if (!session_.Prompts().RunDialog(*preferencesDialog)) return;
+  const RenderPreferences& after = session_.renderer.Preferences;
   // Only the loop count and antialiasing change the picture.
-  if (after.RenderingLoops != before.RenderingLoops || after.Antialiased != before.Antialiased) w_.RenderImage();
+  if (after.RenderingLoops != before.RenderingLoops || after.Antialiased != before.Antialiased) session_.Render();
 }
 
 }  // namespace plumavo

@@ -16,10 +16,14 @@
 #include "app/recent_projects.h"
 #include "app/settings_store.h"
 
+class QMenu;
+
 namespace plumavo {
 
-class MainWindow;
+class CommandActions;
 class NewProjectDialog;
+class Session;
+class WindowServices;
 class PreferencesDialog;
 
 // Names the environment variable that points the program at an INI file of
@@ -37,7 +41,13 @@ QString ProjectCaption(const std::string& projectFileName);
 class FileCommands : public QObject {
   Q_OBJECT
  public:
-  explicit FileCommands(MainWindow& window);
+  // The two menus of recent projects: File > Recent Projects and the Open
+  // button's drop-down.
+  struct RecentMenus {
+    QMenu* menu = nullptr;
+    QMenu* popup = nullptr;
+  };
+  FileCommands(Session& session, WindowServices& view, CommandActions& commands, RecentMenus menus, QObject* parent);
   ~FileCommands() override;
 
   // Preferences, recent projects and the tip state all live here.
@@ -61,7 +71,7 @@ class FileCommands : public QObject {
   // Preferences as read from the store. The renderer and the editor get them
   // through ApplyPreferences, limited where a stored value could hang the
   // program; the animation values are limited where they are used.
-  StoredPreferences Preferences;
+  StoredPreferences& Preferences;  // the session's
 
   // Made on first use, like the other dialogs.
   NewProjectDialog& NewProject();
@@ -97,7 +107,10 @@ class FileCommands : public QObject {
  private:
   void OpenChosenProject(const QString& path);
   void SetCaption();
-  MainWindow& w_;
+  Session& session_;
+  WindowServices& view_;
+  CommandActions& commands_;
+  RecentMenus menus_;
   NewProjectDialog* newProject_ = nullptr;
 };
 

@@ -183,18 +183,36 @@ void StatusPanels::paintEvent(QPaintEvent*) {
 // ---------------------------------------------------------------------------
 // Construction
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), prompts_(std::make_unique<QtPrompter>(this)) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      session_(std::make_unique<Session>(std::make_unique<QtPrompter>(this))),
+      project(session_->project),
+      canvas(session_->canvas),
+      ViewBitmap(session_->ViewBitmap),
+      CanvasLayer(session_->CanvasLayer),
+      OutputImage(session_->OutputImage),
+      renderer(session_->renderer),
+      settings(session_->settings),
+      editor(session_->editor) {
   RegisterBuiltInPictures();
   setWindowTitle(kApplicationTitle);
   resize(700, 576);
   setMinimumSize(320, 240);
   setAcceptDrops(true);
-  editor = std::make_unique<ShapeEditor>(project);
+  connect(session_.get(), &Session::Changed, this, [this](Changes what) { SessionChanged(what); });
+  connect(session_.get(), &Session::Composed, this, [this] {
+    imageView->LayerChanged();
+    imageView->update();
+  });
+  connect(session_.get(), &Session::Rendered, this, [this](bool leftOpaque) {
+    imageView->LayerChanged(leftOpaque ? std::optional<bool>(true) : std::nullopt);
+    imageView->update();
+  });
   BuildWindow();
   // Key preview, the grey area's mouse moves and the depth field's typing
   // rules all pass through eventFilter.
   qApp->installEventFilter(this);
-  SetFailureReporter([this](const std::string& message) { prompts_->Error(QString::fromStdString(message)); });
+  SetFailureReporter([this](const std::string& message) { Prompts().Error(QString::fromStdString(message)); });
 }
 
 MainWindow::~MainWindow() {
@@ -203,7 +221,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::SetPrompts(std::unique_ptr<Prompter> prompts) {
-  if (prompts) prompts_ = std::move(prompts);
+  if (prompts) session_->SetPrompts(std::move(prompts));
 }
 
 void MainWindow::LoadResources() {
@@ -264,12 +282,11 @@ void MainWindow::BuildWindow() {
   interfaceTimer = new QTimer(this);
   interfaceTimer->setInterval(300);
   connect(interfaceTimer, &QTimer::timeout, this, [this] { Safely([&] { RefreshInterfaceTick(); }); });
-  animationTimer = new QTimer(this);  // started by animation recording
 
-  dialogs = new DialogCommands(*this);
-  files = new FileCommands(*this);
-  animations = new AnimationCommands(*this);
-  prints = new PrintCommands(*this);
+  dialogs = new DialogCommands(*session_, *this, *commands, this);
+  files = new FileCommands(*session_, *this, *commands, {recentMenu, recentPopup}, this);
+  animations = new AnimationCommands(*session_, *this, *commands, this);
+  prints = new PrintCommands(*session_, *this, *commands, this);
 
   KeepArrowKeysForTheShapes();
   // Large fonts need more room than the 700 x 576 the window is made for;
@@ -480,7 +497,7 @@ void MainWindow::CreateSidePanel() {
   colorSwatch->setCursor(CursorOf(EditCursor::Hand));
   colorSwatch->OnMouseDown = [this] {
     Safely([&] {
-      const auto c = prompts_->ChooseColor(colorSwatch->Color());
+      const auto c = Prompts().ChooseColor(colorSwatch->Color());
       if (c && *c != colorSwatch->Color()) {
         colorSwatch->SetColor(*c);
         ApplySetting(ShapeSetting::Color);
@@ -719,7 +736,6 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   project.VertexCount = 0;
   interfaceTimer->stop();
   if (animations) Safely([&] { animations->FinishOnClose(); });
-  animationTimer->stop();
   e->accept();
 }
 
@@ -838,7 +854,7 @@ void MainWindow::DiffusingDepthFieldKeyUp() {
 // ---------------------------------------------------------------------------
 // Interface state
 
-bool MainWindow::Recording() const { return animationTimer->isActive(); }
+bool MainWindow::Recording() const { return animations != nullptr && animations->Recording(); }
 
 void MainWindow::UpdateInterfaceState() {
   const int32_t s = project.Selected();
@@ -854,7 +870,7 @@ void MainWindow::UpdateInterfaceState() {
   CommandState state;
   state.Recording = Recording();
   state.AnyVertex = project.VertexCount >= 1;
-  state.Saved = project.ProjectSaved;
+  state.Saved = project.Saved();
   state.HasBackground = !project.BackgroundImage.Empty();
   state.Edit = editor->EditMenu();
   state.ShapesShown = editor->ShapesVisible();
@@ -865,7 +881,7 @@ void MainWindow::UpdateInterfaceState() {
   recentMenu->menuAction()->setEnabled(!recentMenu->isEmpty());
 }
 
-void MainWindow::TakeOutputSnapshot() { OutputImage.Assign(CanvasLayer); }
+void MainWindow::TakeOutputSnapshot() { session_->TakeOutputSnapshot(); }
 
 void MainWindow::RefreshInterfaceTick() { ApplyEdit(editor->TimerTick()); }
 
@@ -893,24 +909,41 @@ void MainWindow::ApplyEdit(const EditResult& r) {
   if (r.Render) {
     // Let the overlay show the edit before a render that keeps the picture
     // waiting past a screen frame; a quicker one is painted with it, once.
-    if (r.ProcessMessageFirst && lastRenderTime_ > kFrameTime) imageView->repaint();
+    if (r.ProcessMessageFirst && session_->LastRenderTime() > kFrameTime) imageView->repaint();
     RenderImage();
   }
   if (r.RepaintView) imageView->update();
 }
 
-void MainWindow::RenderImage() {
-  const auto start = std::chrono::steady_clock::now();
-  Safely([&] { renderer.RenderImage(project, {canvas.CanvasPicture, canvas.CanvasColour}, CanvasLayer); });
-  lastRenderTime_ = std::chrono::steady_clock::now() - start;
-  imageView->LayerChanged(renderer.LeftLayerOpaque() ? std::optional<bool>(true) : std::nullopt);
-  imageView->update();
+void MainWindow::RenderImage() { session_->Render(); }
+
+void MainWindow::ComposeCanvas() { session_->Compose(); }
+
+void MainWindow::SessionChanged(Changes what) {
+  if (what & Change::Size) {
+    imageView->LayerChanged(false);
+    LayoutView();
+    CentreView();
+  }
+  if (what & Change::FileName) setWindowTitle(ProjectCaption(project.ProjectFileName));
+  if (what & Change::Selection) ShowShapeSettingsInPanel();
+  UpdateInterfaceState();
+  if (what & (Changes(Change::Canvas) | Change::Background | Change::Size)) ComposeCanvas();
+  if (what & (Changes(Change::Shapes) | Change::Canvas | Change::Background | Change::Size)) RenderImage();
 }
 
-void MainWindow::ComposeCanvas() {
-  Safely([&] { canvas.ComposeCanvas(project, CanvasLayer, &ViewBitmap); });
-  imageView->LayerChanged();
-  imageView->update();
+void MainWindow::ShowStatus(const QString& text) { statusPanels->SetText(0, text); }
+
+void MainWindow::SetPictureFrameColor(const QColor& color) { viewFrame->SetColor(color); }
+
+bool MainWindow::PauseInterfaceTimer() {
+  const bool wasRunning = interfaceTimer->isActive();
+  interfaceTimer->stop();
+  return wasRunning;
+}
+
+void MainWindow::ResumeInterfaceTimer(bool wasRunning) {
+  if (wasRunning) interfaceTimer->start();
 }
 
 // ---------------------------------------------------------------------------
@@ -944,7 +977,7 @@ void MainWindow::ResetProject(int32_t width, int32_t height, bool clearDocument,
   ApplyEdit(editor->OnProjectReset());
   // The project's texture could not be read: the canvas is plain and the
   // user is told why.
-  if (!texture.Ok() && !texture.Message.empty()) prompts_->Error(QString::fromStdString(texture.Message));
+  if (!texture.Ok() && !texture.Message.empty()) Prompts().Error(QString::fromStdString(texture.Message));
   // Arrow keys must reach the shapes of the new project, not a control left
   // focused by the previous one.
   if (QWidget* f = QApplication::focusWidget(); f != nullptr && f->window() == this) f->clearFocus();
@@ -965,11 +998,7 @@ void MainWindow::ResetSidePanel() {
 }
 
 void MainWindow::SetProjectSize(int32_t width, int32_t height) {
-  project.Width = width;
-  project.Height = height;
-  ViewBitmap.SetSize(width, height);
-  CanvasLayer.SetSize(width, height);
-  CanvasLayer.Clear(0x00000000u);
+  session_->SetProjectSize(width, height);
   imageView->LayerChanged(false);
   LayoutView();
 }
@@ -1088,13 +1117,13 @@ void MainWindow::CanvasStyleListChange(int index) {
   if (index < 0) return;
   StyleChoice choice;
   if (index == kSolidCanvas) {
-    choice.Color = prompts_->ChooseColor(project.CanvasColor);
+    choice.Color = Prompts().ChooseColor(project.CanvasColor);
   } else if (index == kGradientCanvas) {
     // Made on first use; the window comes up without it.
     if (gradientDialog == nullptr)
-      gradientDialog = new GradientDialog([this]() -> Prompter& { return *prompts_; }, this);
+      gradientDialog = new GradientDialog([this]() -> Prompter& { return Prompts(); }, this);
     gradientDialog->Load(GradientSettingsOf(project));
-    if (prompts_->RunDialog(*gradientDialog)) choice.Gradient = gradientDialog->Settings();
+    if (Prompts().RunDialog(*gradientDialog)) choice.Gradient = gradientDialog->Settings();
   }
   StyleChangeResult r;
   {
@@ -1107,7 +1136,7 @@ void MainWindow::CanvasStyleListChange(int index) {
     canvasStyleList->setCurrentIndex(r.ListIndex);
   }
   if (r.Texture && !r.Texture->Ok() && !r.Texture->Message.empty())
-    prompts_->Error(QString::fromStdString(r.Texture->Message));
+    Prompts().Error(QString::fromStdString(r.Texture->Message));
   if (!r.Applied) return;
   if (r.SolidSwatchChanged) UpdateSolidSwatch(project.CanvasColor);
   if (r.GradientSwatchChanged) UpdateGradientSwatch();

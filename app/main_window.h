@@ -14,13 +14,8 @@
 #include <QMainWindow>
 
 #include "app/commands.h"
-#include "app/prompts.h"
-#include "app/settings_store.h"  // kApplicationTitle
-#include "canvas/canvas_style.h"
-#include "editing/shape_editor.h"
-#include "model/project.h"
-#include "render/ifs/renderer.h"
-#include "surface/bitmap32.h"
+#include "app/session/session.h"
+#include "app/session/window_services.h"
 
 class QAbstractButton;
 class QAction;
@@ -72,27 +67,29 @@ class StatusPanels : public QWidget {
   bool projective_ = false;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, private WindowServices {
   Q_OBJECT
+  // Made first: the references below point into it.
+  std::unique_ptr<Session> session_;
+
  public:
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Replaces the dialogs (tests install a ScriptedPrompter).
   void SetPrompts(std::unique_ptr<Prompter> prompts);
-  Prompter& Prompts() { return *prompts_; }
+  Prompter& Prompts() { return session_->Prompts(); }
+  Session& session() { return *session_; }
 
-  // --- Program-wide state -------------------------------------------------
-  Project project;
-  CanvasState canvas;
-  Bitmap32 ViewBitmap;   // the view's own bitmap, BackColor
-  Bitmap32 CanvasLayer;  // composed canvas and rendered picture
-  Bitmap32 OutputImage;  // snapshot for export, printing and frames
-  Renderer renderer;
-  // The one settings store of the program; every module and dialog reads
-  // and writes through it.
-  SettingsStore settings;
-  std::unique_ptr<ShapeEditor> editor;
+  // --- The session's state, by its old names ---------------------------------
+  Project& project;
+  CanvasState& canvas;
+  Bitmap32& ViewBitmap;
+  Bitmap32& CanvasLayer;
+  Bitmap32& OutputImage;
+  Renderer& renderer;
+  SettingsStore& settings;
+  std::unique_ptr<ShapeEditor>& editor;
 
   // How long an arrow key's release waits for the same key to come down again
   // before it ends the nudge (a repeat the window system did not mark).
@@ -107,7 +104,7 @@ class MainWindow : public QMainWindow {
   void ComposeCanvas();
   // The window's part of a project reset: model reset, view at 100 %, canvas
   // icons and list, opacity 255, the editor's reset.
-  void ResetProject(int32_t width, int32_t height, bool clearDocument, ShapeMode mode);
+  void ResetProject(int32_t width, int32_t height, bool clearDocument, ShapeMode mode) override;
   void SetProjectSize(int32_t width, int32_t height);
   void LayoutView();
   void CentreView();
@@ -132,7 +129,7 @@ class MainWindow : public QMainWindow {
   bool Recording() const;
 
   QPixmap ImageListPixmap(int index) const;
-  const QCursor& CursorOf(EditCursor c) const;
+  const QCursor& CursorOf(EditCursor c) const override;
 
   // --- Commands and menus -------------------------------------------------------
   // The fixed commands of the menus and the toolbar (app/commands.h).
@@ -176,7 +173,6 @@ class MainWindow : public QMainWindow {
   StatusPanels* statusPanels;
 
   QTimer* interfaceTimer;
-  QTimer* animationTimer;
   GradientDialog* gradientDialog = nullptr;  // made on first use
   // Size, background, export, tips, about and help.
   DialogCommands* dialogs = nullptr;
@@ -196,8 +192,6 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* e) override;
 
  private:
-  std::chrono::steady_clock::duration lastRenderTime_{};  // of the last RenderImage
-
   void BuildWindow();
   void FirstShow();
   void CreateMenus();
@@ -222,7 +216,17 @@ class MainWindow : public QMainWindow {
   int32_t pendingArrow_ = 0;
   ShiftState pendingArrowShift_{};
 
-  std::unique_ptr<Prompter> prompts_;
+  // What the commands may ask of the window.
+  QWidget* DialogParent() override { return this; }
+  void PaintNow() override { repaint(); }
+  void ShowStatus(const QString& text) override;
+  void SetPictureFrameColor(const QColor& color) override;
+  QString Caption() const override { return windowTitle(); }
+  bool PauseInterfaceTimer() override;
+  void ResumeInterfaceTimer(bool wasRunning) override;
+  // Refreshes the interface, lays out, composes and renders as a change asks.
+  void SessionChanged(Changes what);
+
   QImage imageList_;
   std::array<QCursor, 6> cursors_{};
   bool shown_ = false;

@@ -6,30 +6,34 @@
 #include <QImage>
 #include <QScreen>
 
+#include "app/commands.h"
 #include "app/dialog_commands.h"
-#include "app/main_window.h"
 #include "app/preferences.h"
 #include "app/print_picture.h"
 #include "app/print_preview.h"
 #include "app/printer.h"
 #include "app/safely.h"
+#include "app/session/session.h"
+#include "app/session/window_services.h"
 #include "app/user_folders.h"
 #include "app/widgets.h"
 
 namespace plumavo {
 
-PrintCommands::PrintCommands(MainWindow& window) : QObject(&window), w_(window) {
+PrintCommands::PrintCommands(Session& session, WindowServices& view, CommandActions& commands, QObject* parent)
+    : QObject(parent), ProgramFolder(QCoreApplication::applicationDirPath()), session_(session), view_(view) {
   // The commands this module carries out.
-  window.commands->Bind(CommandId::FilePrint, [this] { PrintProject(); });
-  window.commands->Bind(CommandId::FilePrintSetup, [this] { SetUpPrinter(); });
-  window.commands->Bind(CommandId::FilePrintPreview, [this] { PreviewPrint(); });
+  commands.Bind(CommandId::FilePrint, [this] { PrintProject(); });
+  commands.Bind(CommandId::FilePrintSetup, [this] { SetUpPrinter(); });
+  commands.Bind(CommandId::FilePrintPreview, [this] { PreviewPrint(); });
 }
 
 PrintPreviewDialog& PrintCommands::Preview() {
   if (!printPreviewDialog_) {
     printPreviewDialog_ = std::make_unique<PrintPreviewDialog>([this]() -> PrintDevice& { return Printer(); },
-                                                               [this]() -> Prompter& { return w_.Prompts(); }, &w_);
-    printPreviewDialog_->OnClosed = [this] { w_.OutputImage.SetSize(0, 0); };
+                                                               [this]() -> Prompter& { return session_.Prompts(); },
+                                                               view_.DialogParent());
+    printPreviewDialog_->OnClosed = [this] { session_.DropOutputSnapshot(); };
     printPreviewDialog_->MakePicture = [this] { return MakePicture(); };
     printPreviewDialog_->BeforePrint = [this] { return ChooseOutput(); };
   }
@@ -50,17 +54,16 @@ void PrintCommands::SetPrinter(std::unique_ptr<PrintDevice> printer) {
 }
 
 std::unique_ptr<PrintPicture> PrintCommands::MakePicture() {
-  const uint64_t memory = uint64_t(UsablePosterMemory(w_.settings.Get(settings::kPosterMemory))) << 20;
-  if (w_.OutputImage.Empty()) w_.TakeOutputSnapshot();
-  return std::make_unique<ProjectPrintPicture>(&w_, w_.project, w_.canvas, RenderState::Of(w_.renderer), w_.OutputImage,
-                                               memory);
+  const uint64_t memory = uint64_t(UsablePosterMemory(session_.settings.Get(settings::kPosterMemory))) << 20;
+  if (session_.OutputImage.Empty()) session_.TakeOutputSnapshot();
+  return std::make_unique<ProjectPrintPicture>(view_.DialogParent(), session_.project, session_.canvas,
+                                               RenderState::Of(session_.renderer), session_.OutputImage, memory);
 }
 
 bool PrintCommands::ChooseOutput() {
   if (!Printer().PrintsToFile()) return true;
-  if (pdfFolder_.isEmpty())
-    pdfFolder_ = StartFolder(w_.dialogs->ProgramFolder, "Prints", QStandardPaths::DocumentsLocation);
-  const std::optional<QString> file = w_.Prompts().SaveFileName("Print to PDF", pdfFolder_, "PDF Files (*.pdf)");
+  if (pdfFolder_.isEmpty()) pdfFolder_ = StartFolder(ProgramFolder, "Prints", QStandardPaths::DocumentsLocation);
+  const std::optional<QString> file = session_.Prompts().SaveFileName("Print to PDF", pdfFolder_, "PDF Files (*.pdf)");
   if (!file || file->isEmpty()) return false;
   QString name = *file;
   if (!name.endsWith(".pdf", Qt::CaseInsensitive)) name += ".pdf";
@@ -79,25 +82,25 @@ IntRect PrintCommands::QuickPrintRect(int32_t iw, int32_t ih, const IntRect& pri
 void PrintCommands::PrintProject() {
   if (!ChooseOutput()) return;
   const BusyCursor busy;
-  w_.TakeOutputSnapshot();
+  session_.TakeOutputSnapshot();
   std::unique_ptr<PrintPicture> picture = MakePicture();
-  w_.OutputImage.SetSize(0, 0);
+  session_.DropOutputSnapshot();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const PrinterMetrics m = MeasurePrinter(Printer().Metrics(), screen ? RoundN(screen->logicalDotsPerInch()) : 96);
   const QImage& own = picture->Picture();
   const IntRect rect = QuickPrintRect(own.width(), own.height(), Printer().PrintableArea(), m);
   const QString error = Printer().Print(*picture, rect, 1, kApplicationTitle);
-  if (!error.isEmpty()) w_.Prompts().Error(error);
+  if (!error.isEmpty()) session_.Prompts().Error(error);
 }
 
 void PrintCommands::SetUpPrinter() {
-  Printer().Setup(w_.Prompts(), &w_);
-  w_.update();
+  Printer().Setup(session_.Prompts(), view_.DialogParent());
+  view_.PaintNow();
 }
 
 void PrintCommands::PreviewPrint() {
-  w_.TakeOutputSnapshot();
-  Preview().Open(w_.OutputImage, w_.windowTitle());
+  session_.TakeOutputSnapshot();
+  Preview().Open(session_.OutputImage, view_.Caption());
 }
 
 }  // namespace plumavo

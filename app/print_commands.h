@@ -12,7 +12,9 @@
 
 namespace plumavo {
 
-class MainWindow;
+class CommandActions;
+class Session;
+class WindowServices;
 class PrintPreviewDialog;
 class PrintDevice;
 class PrintPicture;
@@ -20,7 +22,11 @@ class PrintPicture;
 class PrintCommands : public QObject {
   Q_OBJECT
  public:
-  explicit PrintCommands(MainWindow& window);
+  PrintCommands(Session& session, WindowServices& view, CommandActions& commands, QObject* parent);
+
+  // The folder the program file lies in; a first PDF is offered in "Prints"
+  // beside it.
+  QString ProgramFolder;
   ~PrintCommands() override;
 
   // The system's printer unless replaced (tests put in one of their own).
@@ -46,7 +52,8 @@ class PrintCommands : public QObject {
   void PreviewPrint();
 
  private:
-  MainWindow& w_;
+  Session& session_;
+  WindowServices& view_;
   std::unique_ptr<PrintDevice> printer_;
   std::unique_ptr<PrintPreviewDialog> printPreviewDialog_;
   QString pdfFolder_;  // where the last PDF went

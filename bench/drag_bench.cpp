@@ -61,7 +61,7 @@ void DragStep(benchmark::State& state, scenes::Scene scene) {
     times.Add(start, bench::StepTimes::Clock::now());
   }
   SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-  window.project.ProjectSaved = true;  // close without the save question
+  window.project.MarkSaved();  // close without the save question
   state.counters["stamped"] = window.renderer.LastStats().Stamped;
   times.Report(state);
 }

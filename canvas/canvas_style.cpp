@@ -259,7 +259,7 @@ StyleChangeResult CanvasState::ChangeCanvasStyle(Project& p, uint16_t newIndex, 
   }
 
   p.CanvasStyle = listIndex;
-  p.ProjectSaved = false;
+  p.MarkChanged();
   r.Applied = true;
   r.ListIndex = listIndex;
   ComposeCanvas(p, layer, view);

@@ -231,7 +231,7 @@ EditResult ShapeEditor::MouseDown(MouseButton button, ShiftState, int32_t x, int
     }
     if (!act) ResetHoverState();
     if (p_.Selected() != before) {
-      p_.ProjectSaved = false;
+      p_.MarkChanged();
       r.ShowShapeSettings = true;
     }
     if (act && hover_ == HoverAction::Draw && Consistent()) {
@@ -321,7 +321,7 @@ EditResult ShapeEditor::MouseUp(MouseButton button, ShiftState, int32_t, int32_t
   gestureActive_ = false;
   if (button == MouseButton::Left && !realTime_) r.Render = true;
   if (button == MouseButton::Left && (hover_ == HoverAction::MoveVertex || hover_ == HoverAction::MoveShape)) {
-    p_.ProjectSaved = false;
+    p_.MarkChanged();
     r.UpdateInterface = true;
   }
   if (button == MouseButton::Left) dragVertex_ = -1;
@@ -378,7 +378,7 @@ EditResult ShapeEditor::KeyUp(int32_t key, ShiftState, bool controlHasFocus) {
   // old snapshot.
   if (!nudgeActive_) return r;
   nudgeActive_ = false;
-  p_.ProjectSaved = false;
+  p_.MarkChanged();
   r.UpdateInterface = true;
   TakeRedoSnapshot();
   r.UndoRedoChanged = true;
@@ -407,7 +407,7 @@ bool ShapeEditor::FillSnapshot(EditSnapshot& out) const {
     s.AffineShapes = p_.AffineShapes;
   else
     s.ProjectiveShapes = p_.ProjectiveShapes;
-  s.Saved = p_.ProjectSaved;
+  s.Revision = p_.Revision;
   out = std::move(s);
   return true;
 }
@@ -428,7 +428,7 @@ bool ShapeEditor::RestoreSnapshot(const EditSnapshot& s) {
     p_.AffineShapes.swap(affine);
   else
     p_.ProjectiveShapes.swap(projective);
-  p_.ProjectSaved = s.Saved;
+  p_.Revision = s.Revision;
   return true;
 }
 
@@ -510,7 +510,7 @@ EditResult ShapeEditor::Copy() {
 // press acts on a shape that is gone.
 EditResult ShapeEditor::FinishShapeCommand() {
   EditResult r;
-  p_.ProjectSaved = false;
+  p_.MarkChanged();
   r.UpdateInterface = r.Render = r.RepaintView = true;
   TakeRedoSnapshot();
   r.UndoRedoChanged = true;
@@ -581,7 +581,7 @@ EditResult ShapeEditor::SelectAll() {
   if (!shapesVisible_) r |= ShowShapes();
   if (p_.Selected() == -2) return r;
   p_.SetSelected(-2);
-  p_.ProjectSaved = false;
+  p_.MarkChanged();
   r.ClearFocus = r.RepaintView = r.UpdateInterface = true;
   return r;
 }
@@ -590,7 +590,7 @@ EditResult ShapeEditor::SelectNone() {
   EditResult r;
   if (!EditMenu().SelectNone || p_.Selected() == -1) return r;
   p_.SetSelected(-1);
-  p_.ProjectSaved = false;
+  p_.MarkChanged();
   r.UpdateInterface = true;  // the next dash step repaints the view
   return r;
 }

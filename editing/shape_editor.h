@@ -90,7 +90,7 @@ struct EditSnapshot {
   int32_t Selection = -1;
   std::vector<AffineShape> AffineShapes;
   std::vector<ProjectiveShape> ProjectiveShapes;
-  bool Saved = true;
+  uint64_t Revision = 0;  // the project's, for its saved state
 };
 
 // Status panel 2: " Affine, 4 Shape(s), Sub-Shape 2 Selected".

@@ -1,6 +1,7 @@
 #include "model/project.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace plumavo {
 
@@ -23,6 +24,11 @@ void WriteSettings(ShapeRecord<N>& r, ShapeSetting kind, const ShapeSettings& s)
 }
 
 }  // namespace
+
+void Project::MarkChanged() {
+  static std::atomic<uint64_t> last{0};
+  Revision = ++last;
+}
 
 ShapeSettings MainShapeDefaults() { return {0, false, 1, 0, 0, 255}; }
 
@@ -66,7 +72,9 @@ void ResetProject(Project& p, int32_t width, int32_t height, bool clearDocument,
     p.BackColor = 0xFFFFFF;
     p.ProjectFileName = "Untitled";
   }
-  p.ProjectSaved = true;
+  // A fresh revision: no undo step of the project before can match it.
+  p.MarkChanged();
+  p.MarkSaved();
   p.Width = width;
   p.Height = height;
 }
@@ -96,19 +104,19 @@ void AppendVertex(Project& p, int32_t x, int32_t y, const ShapeSettings& panel) 
   p.SetCorner(shape, v % n, {x, y});
   ApplyShapeSetting(p, ShapeSetting::All, panel);
   p.VertexCount = v + 1;
-  p.ProjectSaved = false;
+  p.MarkChanged();
 }
 
 void DropIncompleteShape(Project& p) {
   if (p.Selected() != -1) {
     p.SetSelected(-1);
-    p.ProjectSaved = false;
+    p.MarkChanged();
   }
   const int32_t n = p.N();
   if (p.VertexCount % n > 0) {
     p.VertexCount -= p.VertexCount % n;
     WithShapes(p, [&](auto& shapes) { shapes.resize(size_t(p.VertexCount / n)); });
-    p.ProjectSaved = false;
+    p.MarkChanged();
   }
 }
 
@@ -123,7 +131,7 @@ bool ApplyShapeSetting(Project& p, ShapeSetting kind, const ShapeSettings& panel
         WriteSettings(shapes[size_t(sel)], kind, panel);
     });
     if (sel > 0) {
-      p.ProjectSaved = false;
+      p.MarkChanged();
       applied = true;
     }
   }

@@ -99,7 +99,15 @@ struct Project {
   int8_t GradientShift = 0;
   Bitmap32 BackgroundImage;
   std::string ProjectFileName = "Untitled";
-  bool ProjectSaved = true;
+  // Whether the file holds the project follows from revisions: every change
+  // of the document takes a revision never used before and saving remembers
+  // the one written, so an undo that brings the saved revision back shows the
+  // project as saved, and one past a save does not.
+  uint64_t Revision = 0;
+  uint64_t SavedRevision = 0;
+  bool Saved() const { return Revision == SavedRevision; }
+  void MarkChanged();
+  void MarkSaved() { SavedRevision = Revision; }
 
   int32_t N() const { return CornerCount(Mode); }
   int32_t ShapeCount() const {

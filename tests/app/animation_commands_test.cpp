@@ -116,7 +116,7 @@ TEST_F(AnimationTest, RecordingWritesEveryTickAtTheRoundedSize) {
   Record("movie");  // typed without extension
   ASSERT_TRUE(window->Recording());
   EXPECT_TRUE(prompts->Log.contains("dialog: Video Compression"));  // cancelled: Microsoft Video 1
-  EXPECT_EQ(window->animationTimer->interval(), 250);
+  EXPECT_EQ(anim->FrameInterval(), 250);
   EXPECT_EQ(window->OutputImage.Width(), 500);
   EXPECT_EQ(anim->LastAnimationSaveFolder, QDir::toNativeSeparators(dir.path() + "/"));
 
@@ -328,7 +328,7 @@ TEST_F(AnimationTest, ClosingTheWindowFinishesTheMovie) {
   StartAt(480, 360, 10);
   Record("closed.avi");
   for (int i = 0; i < 3; ++i) anim->AnimationTick();
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   QCloseEvent e;
   QApplication::sendEvent(window.get(), &e);
   EXPECT_TRUE(e.isAccepted());

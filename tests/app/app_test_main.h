@@ -33,7 +33,7 @@ class WindowTest : public ::testing::Test {
   }
   void TearDown() override {
     // Leave without the save question: the tests do not save.
-    window->project.ProjectSaved = true;
+    window->project.MarkSaved();
     window.reset();
   }
 

@@ -41,7 +41,7 @@ TEST_P(CanvasStyleTest, ChoiceOrCancel) {
   ChooseStyle(*window, kGridCanvas);
   ASSERT_EQ(window->project.CanvasStyle, kGridCanvas);
   ASSERT_EQ(window->CanvasLayer.Pixel(99, 0), Color32(80, 75, 70));
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   const Bitmap32 before = window->canvas.CanvasPicture;
   prompts->Log.clear();
 
@@ -50,7 +50,7 @@ TEST_P(CanvasStyleTest, ChoiceOrCancel) {
 
   EXPECT_EQ(window->canvasStyleList->currentIndex(), row.ExpectedStyle);
   EXPECT_EQ(window->project.CanvasStyle, row.ExpectedStyle);
-  EXPECT_EQ(window->project.ProjectSaved, !row.Changed);
+  EXPECT_EQ(window->project.Saved(), !row.Changed);
   const Bitmap32& after = window->canvas.CanvasPicture;
   EXPECT_EQ(std::equal(before.Bits(), before.Bits() + 480 * 360, after.Bits()), !row.Changed);
   // What the view shows is the composed canvas (nothing drawn yet).
@@ -163,10 +163,10 @@ TEST_F(WindowTest, GradientEditorIsLoadedFromTheProject) {
 }
 
 TEST_F(WindowTest, CanvasOpacityIsAViewSettingOnly) {
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   window->canvasOpacitySlider->setValue(0);
   EXPECT_EQ(window->CanvasLayer.MasterAlpha, 0);
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   // With opacity 0 the view shows only BackColor.
   window->project.BackColor = 0x0000FF;
   window->ComposeCanvas();

@@ -23,7 +23,7 @@ class DamagedFileTest : public WindowTest, public ::testing::WithParamInterface<
     qputenv("PLUMAVO_DECODER", QByteArray(PLUMAVO_BINARY_DIR) + "/bin/plumavo-decode");
     WindowTest::SetUp();
     DrawThreeShapes();
-    window->project.ProjectSaved = true;
+    window->project.MarkSaved();
   }
   QString Fixture() const { return kDamaged + GetParam().Fixture; }
 };
@@ -34,7 +34,7 @@ TEST_P(DamagedFileTest, AsBackgroundImageGivesTheMessageAndChangesNothing) {
   window->Action(CommandId::BackgroundImport)->trigger();
   EXPECT_TRUE(prompts->Log.contains("error: The image is not usable.")) << prompts->Log.join("\n").toStdString();
   EXPECT_TRUE(window->project.BackgroundImage.Empty());
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   EXPECT_EQ(window->project.VertexCount, 9);
   EXPECT_TRUE(std::equal(before.Bits(), before.Bits() + 480 * 360, window->CanvasLayer.Bits()));
 }

@@ -31,7 +31,7 @@ TEST_P(DropTest, ProjectFileOpensAsFileOpenWould) {
   WriteProject("dropped.plv", 320, 200, ShapeMode::Projective);
   WriteBytes("picture.png", "not a project");
   if (r.Unsaved) {
-    window->project.ProjectSaved = false;
+    window->project.MarkChanged();
     window->project.VertexCount = 0;
   }
   if (r.Answer) prompts->Questions.push_back(*r.Answer);

@@ -94,14 +94,14 @@ TEST_F(SizeCommandTest, TheDialogOpensWithTheProjectsValues) {
 
 TEST_F(SizeCommandTest, UnchangedOkAndCancelChangeNothing) {
   DrawThreeShapes();
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   const std::vector<ArgbColor> before(window->CanvasLayer.Bits(), window->CanvasLayer.Bits() + 480 * 360);
   RunSize([](CanvasSizeDialog&) { return true; });
   RunSize([](CanvasSizeDialog& d) {
     d.widthField->SetText("640");
     return false;
   });
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   EXPECT_EQ(window->project.Width, 480);
   const std::vector<ArgbColor> after(window->CanvasLayer.Bits(), window->CanvasLayer.Bits() + 480 * 360);
   EXPECT_TRUE(before == after);
@@ -110,7 +110,7 @@ TEST_F(SizeCommandTest, UnchangedOkAndCancelChangeNothing) {
 TEST_F(SizeCommandTest, ANewSizeResizesTheSurfacesAndKeepsTheShapes) {
   DrawThreeShapes();
   const Vertex corner = window->project.AffineShapes[1].Corners[0];
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   RunSize([](CanvasSizeDialog& d) {
     d.widthField->SetText("200");
     d.heightField->SetText("100");
@@ -121,7 +121,7 @@ TEST_F(SizeCommandTest, ANewSizeResizesTheSurfacesAndKeepsTheShapes) {
   EXPECT_EQ(window->CanvasLayer.Width(), 200);
   EXPECT_EQ(window->CanvasLayer.Height(), 100);
   EXPECT_EQ(window->imageView->size(), QSize(200, 100));
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_EQ(window->project.AffineShapes[1].Corners[0], corner);  // never scaled
 }
 
@@ -132,7 +132,7 @@ TEST_F(SizeCommandTest, AColourAloneRepaintsTheViewAtTheSameSize) {
   });
   EXPECT_EQ(window->project.BackColor, 0x0000FF);
   EXPECT_EQ(window->project.Width, 480);
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_EQ(window->ViewBitmap.Pixel(10, 10), Color32(255, 0, 0));
 }
 
@@ -171,12 +171,12 @@ TEST_P(ImportSizeTest, SidesOutside16To1280AreRefused) {
     EXPECT_EQ(prompts->Log, (QStringList{"open: Load Image File", "dialog: Background Image"}));
     EXPECT_EQ(window->project.BackgroundImage.Width(), c.width);
     EXPECT_EQ(window->project.BackgroundImage.Height(), c.height);
-    EXPECT_FALSE(window->project.ProjectSaved);
+    EXPECT_FALSE(window->project.Saved());
     EXPECT_TRUE(window->Action(CommandId::BackgroundClear)->isEnabled());
   } else {
     EXPECT_EQ(prompts->Log, (QStringList{"open: Load Image File", "error: The image is not usable."}));
     EXPECT_TRUE(window->project.BackgroundImage.Empty());
-    EXPECT_TRUE(window->project.ProjectSaved);
+    EXPECT_TRUE(window->project.Saved());
     prompts->Dialogs.clear();
   }
   EXPECT_TRUE(window->OutputImage.Empty());
@@ -247,7 +247,7 @@ TEST_F(CommandsTest, CancellingEitherDialogLeavesTheProjectAlone) {
   window->Action(CommandId::BackgroundImport)->trigger();
   Import(file, std::nullopt);
   EXPECT_TRUE(window->project.BackgroundImage.Empty());
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   EXPECT_TRUE(Unanswered().isEmpty());
 }
 
@@ -256,14 +256,14 @@ TEST_F(CommandsTest, ClearEmptiesTheBackgroundAndAlwaysMarksTheProjectChanged) {
   // still counts as a change.
   EXPECT_FALSE(window->Action(CommandId::BackgroundClear)->isEnabled());
   window->dialogs->ClearBackground();
-  EXPECT_FALSE(window->project.ProjectSaved);
-  window->project.ProjectSaved = true;
+  EXPECT_FALSE(window->project.Saved());
+  window->project.MarkSaved();
   Import(WritePicture(PositionPicture(64, 64), "tile.png"), BackgroundAlignDialog::Placement::Center);
   ASSERT_FALSE(window->project.BackgroundImage.Empty());
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   window->Action(CommandId::BackgroundClear)->trigger();
   EXPECT_TRUE(window->project.BackgroundImage.Empty());
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_FALSE(window->Action(CommandId::BackgroundClear)->isEnabled());
   EXPECT_EQ(window->canvas.CanvasPicture.Pixel(200, 150), Color32(255, 255, 255));  // the white solid canvas again
 }

@@ -54,12 +54,12 @@ TEST_P(SaveQuestionTest, AnswersDecideWhetherTheCommandGoesOn) {
     ClickView(50, 50);
     prompts->FileNames.push_back(Path("work.plv"));
     window->Action(CommandId::FileSaveAs)->trigger();
-    ASSERT_TRUE(window->project.ProjectSaved);
+    ASSERT_TRUE(window->project.Saved());
   }
   if (row.AnyVertex)
     ClickView(150, 150);
   else
-    window->project.ProjectSaved = false;  // a canvas change, say
+    window->project.MarkChanged();  // a canvas change, say
   prompts->Log.clear();
   prompts->Questions.push_back(row.Answer);
   if (row.SaveAsAnswer) prompts->FileNames.push_back(*row.SaveAsAnswer ? Path(row.SaveAsAnswer) : QString());
@@ -86,7 +86,7 @@ TEST_P(SaveQuestionTest, AnswersDecideWhetherTheCommandGoesOn) {
   EXPECT_EQ(prompts->Log.value(0),
             QString("question: Save changes to ") + (row.HasFile ? "work.plv" : "Untitled") + "?");
   EXPECT_EQ(wentOn, row.GoesOn);
-  EXPECT_EQ(window->project.ProjectSaved, row.SavedAfter);
+  EXPECT_EQ(window->project.Saved(), row.SavedAfter);
   const bool askedSaveAs = !prompts->Log.filter("Save Project As...").isEmpty();
   EXPECT_EQ(askedSaveAs, row.SaveAsAnswer != nullptr);
   EXPECT_EQ(prompts->Log.contains(QString("error: ") + row.Error), row.Error != nullptr);
@@ -229,7 +229,7 @@ TEST_P(OpenFailureTest, ShowsItsMessageAndLeavesTheProjectUntouched) {
                                        QString("error: ") + row.Message}));
   EXPECT_EQ(window->project.VertexCount, 3);
   EXPECT_EQ(window->project.Width, 480);
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_EQ(window->project.ProjectFileName, "Untitled");
   EXPECT_EQ(window->windowTitle(), "Plumavo PRO - Untitled");
   EXPECT_TRUE(files->recentProjects.Entries().isEmpty());
@@ -256,7 +256,7 @@ TEST_F(SettingsWindowTest, OpenLoadsTheProjectAndRemembersItsFolderForOpenOnly) 
   EXPECT_EQ(window->project.ProjectFileName, path.toStdString());
   EXPECT_EQ(window->project.Mode, ShapeMode::Projective);
   EXPECT_EQ(window->imageView->geometry(), QRect(1, 1, 200, 150));
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   EXPECT_EQ(files->recentProjects.Entries(), QStringList{path});
   EXPECT_EQ(Stored("Recent Projects/0").toString(), path);
   EXPECT_EQ(Captions(window->recentMenu), QStringList{"&1 " + path});
@@ -330,7 +330,7 @@ TEST_F(SettingsWindowTest, SaveAsNamesTheProjectAndSaveWritesInPlace) {
   const QString fern = Path("art/fern.plv");
   EXPECT_EQ(VerticesIn(fern), 3);
   EXPECT_EQ(window->windowTitle(), "Plumavo PRO - fern.plv");
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   EXPECT_FALSE(window->Action(CommandId::FileSave)->isEnabled());
   EXPECT_EQ(files->recentProjects.Entries(), QStringList{fern});
 
@@ -350,7 +350,7 @@ TEST_F(SettingsWindowTest, SaveAsNamesTheProjectAndSaveWritesInPlace) {
   EXPECT_EQ(prompts->LastSave->Folder, Path("art") + "/");
   EXPECT_EQ(prompts->LastSave->FileName, "fern.plv");
   EXPECT_TRUE(prompts->Log.contains("error: Cannot save the project."));
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_EQ(window->project.ProjectFileName, fern.toStdString());
   EXPECT_EQ(window->windowTitle(), "Plumavo PRO - fern.plv");
   EXPECT_EQ(files->LastProjectSaveFolder, Path("nowhere") + "/");
@@ -360,7 +360,7 @@ TEST_F(SettingsWindowTest, SaveAsNamesTheProjectAndSaveWritesInPlace) {
   prompts->Log.clear();
   window->Action(CommandId::FileSave)->trigger();
   EXPECT_EQ(prompts->Log, QStringList{"error: Cannot save the project."});
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
 
   // Open still starts in the Projects folder.
   prompts->FileNames.push_back(QString());
@@ -442,7 +442,7 @@ TEST_F(SettingsWindowTest, NewMakesTheChosenProjectAndTheDialogKeepsTheMode) {
   EXPECT_EQ(window->project.Mode, ShapeMode::Projective);
   EXPECT_EQ(window->project.VertexCount, 0);
   EXPECT_EQ(window->imageView->geometry(), QRect(1, 1, 640, 200));
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
   EXPECT_EQ(window->project.ProjectFileName, "Untitled");
   EXPECT_EQ(window->windowTitle(), "Plumavo PRO - Untitled");
   EXPECT_EQ(prompts->Log.value(0), "question: Save changes to fern.plv?");
@@ -562,10 +562,10 @@ TEST_P(FailingCommandTest, KeepsTheUnsavedWorkAndSaysWhy) {
   window->SetPrompts(std::move(failing));
   ClickView(50, 50);
   ClickView(150, 50);
-  ASSERT_FALSE(window->project.ProjectSaved);
+  ASSERT_FALSE(window->project.Saved());
   window->Action(GetParam().Item)->trigger();
   EXPECT_EQ(window->project.VertexCount, 2);
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_TRUE(log->Log.contains("error: The command could not be completed (no screen to ask on)."))
       << log->Log.join(" | ").toStdString();
   // The window goes on working.

@@ -517,7 +517,7 @@ TEST(WindowPlacement, CentredOnTheScreenKeepingTheGivenSize) {
   const QRect area = window.screen()->availableGeometry();
   EXPECT_NEAR(window.geometry().center().x(), area.center().x(), 2);
   EXPECT_NEAR(window.geometry().center().y(), area.center().y(), 2);
-  window.project.ProjectSaved = true;
+  window.project.MarkSaved();
 }
 
 }  // namespace

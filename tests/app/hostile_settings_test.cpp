@@ -38,7 +38,7 @@ TEST_P(HostileSettingsTest, ProgramStartsWithUsableValues) {
     for (QChar c : a->text()) EXPECT_GE(c.unicode(), 0x20) << "control character in a menu caption";
   }
   // And it still works: a shape can be drawn.
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileSettingsTest,

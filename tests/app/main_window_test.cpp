@@ -356,7 +356,7 @@ class CloseTest : public WindowTest, public ::testing::WithParamInterface<CloseR
 
 TEST_P(CloseTest, UnsavedWorkIsAskedAboutAndNeverDroppedByYes) {
   ClickView(50, 50);
-  ASSERT_FALSE(window->project.ProjectSaved);
+  ASSERT_FALSE(window->project.Saved());
   prompts->Questions.push_back(GetParam().Answer);
   QCloseEvent e;
   QApplication::sendEvent(window.get(), &e);

@@ -25,7 +25,7 @@ class SettingsWindowTest : public ::testing::Test {
     qputenv(kSettingsFileVariable, SettingsFile().toLocal8Bit());
   }
   void TearDown() override {
-    if (window) window->project.ProjectSaved = true;  // leave without the save question
+    if (window) window->project.MarkSaved();  // leave without the save question
     window.reset();
     qputenv(kSettingsFileVariable, savedVariable_);
   }

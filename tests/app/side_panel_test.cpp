@@ -33,7 +33,7 @@ TEST_P(PanelSettingTest, ReachesTheSelectedSubShapeOnly) {
   window->UpdateInterfaceState();
   const ShapeSettings mainBefore = window->project.SettingsOf(0);
   const ShapeSettings otherBefore = window->project.SettingsOf(2);
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
 
   GetParam().Act(*window);
 
@@ -41,7 +41,7 @@ TEST_P(PanelSettingTest, ReachesTheSelectedSubShapeOnly) {
   EXPECT_EQ(window->project.SettingsOf(0), mainBefore);
   EXPECT_EQ(window->project.SettingsOf(0), MainShapeDefaults());
   EXPECT_EQ(window->project.SettingsOf(2), otherBefore);
-  EXPECT_FALSE(window->project.ProjectSaved);
+  EXPECT_FALSE(window->project.Saved());
   EXPECT_TRUE(window->Action(CommandId::FileSave)->isEnabled());
   EXPECT_TRUE(window->Action(CommandId::EditUndo)->isEnabled());
 }
@@ -112,7 +112,7 @@ TEST_F(WindowTest, ShowingAShapesSettingsFillsThePanelWithoutApplyingAnything) {
   sub.Color = 0x00FF00;
   const AffineShape stored = sub;
   window->project.SetSelected(2);
-  window->project.ProjectSaved = true;
+  window->project.MarkSaved();
   window->ShowShapeSettingsInPanel();
   window->UpdateInterfaceState();
 
@@ -126,7 +126,7 @@ TEST_F(WindowTest, ShowingAShapesSettingsFillsThePanelWithoutApplyingAnything) {
   EXPECT_EQ(window->colorSwatch->Color(), 0x00FF00);
   EXPECT_EQ(window->PanelSettings(), window->project.SettingsOf(2));
   EXPECT_EQ(window->project.AffineShapes[2], stored);
-  EXPECT_TRUE(window->project.ProjectSaved);
+  EXPECT_TRUE(window->project.Saved());
 }
 
 struct DepthRow {

@@ -371,7 +371,7 @@ TEST_F(TextureFolderFixture, SolidOrGradientCancelledChangesNothing) {
     EXPECT_FALSE(r.Applied);
     EXPECT_EQ(r.ListIndex, 2);
     EXPECT_EQ(p.CanvasStyle, 2);
-    EXPECT_TRUE(p.ProjectSaved);
+    EXPECT_TRUE(p.Saved());
     EXPECT_EQ(p.CanvasColor, 0xFFFFFF);
     EXPECT_EQ(p.GradientStyle, 10);
     EXPECT_EQ(layer.Pixel(0, 0), 0xFFABCDEFu);
@@ -392,7 +392,7 @@ TEST_F(TextureFolderFixture, SolidAfterATextureEmptiesTheTile) {
   EXPECT_TRUE(state_.TextureBitmap.Empty());
   EXPECT_EQ(p.CanvasStyle, kSolidCanvas);
   EXPECT_EQ(p.CanvasColor, 0x00FFFF);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
   EXPECT_EQ(layer.Pixel(31, 31), Color32(255, 255, 0));
 }
 
@@ -466,7 +466,7 @@ TEST_P(FailedTexture, FallsBackToSolidWithAMessage) {
   EXPECT_TRUE(r.Applied);
   EXPECT_EQ(r.ListIndex, kSolidCanvas);
   EXPECT_EQ(p.CanvasStyle, kSolidCanvas);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
   EXPECT_TRUE(state_.TextureBitmap.Empty());
   ASSERT_TRUE(r.Texture.has_value());
   EXPECT_FALSE(r.Texture->Ok());

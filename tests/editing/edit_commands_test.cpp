@@ -62,20 +62,37 @@ TEST(UndoRedo, RestoresTheSavedFlagAndTheSelection) {
   EditorFixture f;
   f.AddShapesApart(3);
   f.p.SetSelected(2);
-  f.p.ProjectSaved = true;
+  f.p.MarkSaved();
   f.Drag(120, 20, {{5, 5}});  // vertex a of Sub-Shape 1
-  EXPECT_FALSE(f.p.ProjectSaved);
+  EXPECT_FALSE(f.p.Saved());
   EXPECT_EQ(f.p.Selected(), 1);
   f.ed.SelectAll();  // takes no snapshot
   f.ed.Undo();
-  EXPECT_TRUE(f.p.ProjectSaved);
+  EXPECT_TRUE(f.p.Saved());
   EXPECT_EQ(f.p.Selected(), 2);
   EXPECT_EQ(f.V(4), (Vertex{120, 20}));
   EXPECT_EQ(f.p.Corner(1, 1), (Vertex{120, 20}));
   f.ed.Redo();
-  EXPECT_FALSE(f.p.ProjectSaved);
+  EXPECT_FALSE(f.p.Saved());
   EXPECT_EQ(f.p.Selected(), 1);
   EXPECT_EQ(f.V(4), (Vertex{125, 25}));
+}
+
+// Saved after the drag, the file holds the moved vertex: undoing the drag
+// makes the project differ from the file (before, the undo brought back the
+// flag of its time, "saved", and closing dropped the undone state unasked),
+// and redoing it makes them equal again.
+TEST(UndoRedo, UndoPastASaveLeavesTheProjectUnsavedAndRedoBringsTheSaveBack) {
+  EditorFixture f;
+  f.AddShapesApart(3);
+  f.p.SetSelected(2);
+  f.p.MarkSaved();
+  f.Drag(120, 20, {{5, 5}});
+  f.p.MarkSaved();  // File > Save
+  f.ed.Undo();
+  EXPECT_FALSE(f.p.Saved()) << "the undone drag would be lost without the save question";
+  f.ed.Redo();
+  EXPECT_TRUE(f.p.Saved()) << "the project is again what the file holds";
 }
 
 // New and Open switch both items off, and nothing of the old project can come
@@ -164,7 +181,7 @@ TEST_P(ArrowKeys, RunMovesTheSelectionAsOneUndoStep) {
   Reset(ShapeMode::Affine, 4.0);
   AddShapesApart(2);
   p.SetSelected(1);
-  p.ProjectSaved = true;
+  p.MarkSaved();
   const std::vector<Vertex> before = Used(p);
   ShiftState s;
   s.Shift = c.shift;
@@ -175,7 +192,7 @@ TEST_P(ArrowKeys, RunMovesTheSelectionAsOneUndoStep) {
   EXPECT_FALSE(ed.UndoEnabled());  // the run is still open
   const EditResult up = ed.KeyUp(c.key, s, false);
   EXPECT_TRUE(up.UpdateInterface && up.UndoRedoChanged);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
   for (int32_t i = 0; i < p.VertexCount; ++i) {
     const Vertex expected =
         i / 3 == 1 ? Vertex{before[size_t(i)].X + 3 * c.step.X, before[size_t(i)].Y + 3 * c.step.Y} : before[size_t(i)];
@@ -184,7 +201,7 @@ TEST_P(ArrowKeys, RunMovesTheSelectionAsOneUndoStep) {
   EXPECT_TRUE(CornersMatchVertices());
   ed.Undo();
   EXPECT_EQ(Used(p), before);
-  EXPECT_TRUE(p.ProjectSaved);
+  EXPECT_TRUE(p.Saved());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ArrowKeys,
@@ -383,9 +400,9 @@ TEST(Clipboard, CopiedMainShapePastesAsASubShapeAndSurvivesNewProjects) {
   f.Reset(ShapeMode::Projective);
   f.AddShapesApart(2);
   f.p.SetSelected(0);
-  f.p.ProjectSaved = true;
+  f.p.MarkSaved();
   f.ed.Copy();
-  EXPECT_TRUE(f.p.ProjectSaved);  // Copy is no change
+  EXPECT_TRUE(f.p.Saved());  // Copy is no change
   EXPECT_FALSE(f.ed.UndoEnabled());
   f.ed.Paste();
   EXPECT_EQ(f.p.ProjectiveShapes[2], f.p.ProjectiveShapes[0]);
@@ -415,12 +432,12 @@ TEST(Clipboard, DeleteOfMainShapeOrAllClearsTheProject) {
     EditorFixture f;
     f.AddShapesApart(3);
     f.p.SetSelected(sel);
-    f.p.ProjectSaved = true;
+    f.p.MarkSaved();
     f.ed.Delete();
     EXPECT_EQ(f.p.VertexCount, 0);
     EXPECT_EQ(f.p.ShapeCount(), 0);
     EXPECT_EQ(f.p.Selected(), -1);
-    EXPECT_TRUE(f.p.ProjectSaved);  // Clear All leaves the flag; Save is off with no vertices
+    EXPECT_TRUE(f.p.Saved());  // Clear All leaves the flag; Save is off with no vertices
     f.ed.Undo();
     EXPECT_EQ(f.p.VertexCount, 9) << sel;
     EXPECT_EQ(f.p.Selected(), sel);
@@ -442,19 +459,19 @@ TEST(Selection, SelectAllAndNone) {
   EditorFixture f;
   f.AddShapesApart(2);
   f.ed.ToggleShapes();
-  f.p.ProjectSaved = true;
+  f.p.MarkSaved();
   EditResult r = f.ed.SelectAll();
   EXPECT_EQ(f.p.Selected(), -2);
   EXPECT_TRUE(r.ClearFocus && r.RepaintView && r.UpdateInterface && r.ShapesVisibilityChanged);
   EXPECT_TRUE(f.ed.ShapesVisible());
-  EXPECT_FALSE(f.p.ProjectSaved);
-  f.p.ProjectSaved = true;
+  EXPECT_FALSE(f.p.Saved());
+  f.p.MarkSaved();
   r = f.ed.SelectAll();  // already all: no change at all
-  EXPECT_TRUE(f.p.ProjectSaved);
+  EXPECT_TRUE(f.p.Saved());
   EXPECT_FALSE(r.UpdateInterface);
   r = f.ed.SelectNone();
   EXPECT_EQ(f.p.Selected(), -1);
-  EXPECT_FALSE(f.p.ProjectSaved);
+  EXPECT_FALSE(f.p.Saved());
   EXPECT_FALSE(r.RepaintView);  // the next dash step repaints
   EXPECT_FALSE(f.ed.UndoEnabled());
 }

@@ -49,7 +49,7 @@ TEST_P(Drawing, ClicksMakeMainShapeThenSubShapesWithTheirStatusTexts) {
   EXPECT_EQ(p.SettingsOf(0), MainShapeDefaults());
   EXPECT_EQ(p.SettingsOf(1), kPanel);
   EXPECT_EQ(p.SettingsOf(2), kPanel);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
   EXPECT_TRUE(ed.UndoEnabled());
   EXPECT_EQ(ShapeSummaryText(p),
             std::string(n == 3 ? " Affine" : " Projective") + ", 3 Shape(s), Sub-Shape 2 Selected");
@@ -92,7 +92,7 @@ class RightClick : public ::testing::TestWithParam<CancelCase>, public EditorFix
 TEST_P(RightClick, DropsTheUnfinishedShapeAndClearsTheSelection) {
   Reset(GetParam().mode);
   AddShapesApart(2);
-  p.ProjectSaved = true;
+  p.MarkSaved();
   for (int i = 0; i < GetParam().placed; ++i) Click(300 + 30 * i, 300);
   const int32_t before = p.VertexCount;
   const EditResult r = Click(10, 340, MouseButton::Right);
@@ -102,7 +102,7 @@ TEST_P(RightClick, DropsTheUnfinishedShapeAndClearsTheSelection) {
   EXPECT_EQ(ShapeSummaryText(p).substr(ShapeSummaryText(p).find(',')), ", 2 Shape(s), None Selected");
   EXPECT_EQ(r.Status0, kDrawSub);
   EXPECT_TRUE(r.UpdateInterface);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
   // One undo step brings the dropped corners back.
   ed.Undo();
   EXPECT_EQ(p.VertexCount, before);
@@ -204,7 +204,7 @@ TEST_P(ZoomDrag, MovesTheVertexByTheRoundedStep) {
   Reset(ShapeMode::Affine, c.scale);
   AddShape({{40, 40}, {160, 40}, {40, 160}});
   p.SetSelected(-1);
-  p.ProjectSaved = true;
+  p.MarkSaved();
   const int32_t x = ProjectToView(160, c.scale), y = ProjectToView(40, c.scale);
   Move(x, y);
   ASSERT_EQ(ed.Hover(), HoverAction::MoveVertex);
@@ -216,7 +216,7 @@ TEST_P(ZoomDrag, MovesTheVertexByTheRoundedStep) {
   EXPECT_EQ(V(0), (Vertex{40, 40}));
   EXPECT_TRUE(CornersMatchVertices());
   EXPECT_EQ(p.Selected(), 0);
-  EXPECT_FALSE(p.ProjectSaved);  // even a press without a move marks the project changed
+  EXPECT_FALSE(p.Saved());  // even a press without a move marks the project changed
   EXPECT_TRUE(ed.UndoEnabled());
 }
 

@@ -39,7 +39,7 @@ TEST(ResetProject, ClearsTheDocumentToItsDefaults) {
   EXPECT_EQ(p.GradientShift, 0);
   EXPECT_TRUE(p.BackgroundImage.Empty());
   EXPECT_EQ(p.ProjectFileName, "Untitled");
-  EXPECT_TRUE(p.ProjectSaved);
+  EXPECT_TRUE(p.Saved());
 }
 
 TEST(ResetProject, KeepingTheDocumentKeepsShapesAndCanvas) {
@@ -49,7 +49,7 @@ TEST(ResetProject, KeepingTheDocumentKeepsShapesAndCanvas) {
   ResetProject(p, 480, 360, false, ShapeMode::Affine);
   EXPECT_EQ(p.VertexCount, 6);
   EXPECT_EQ(p.CanvasStyle, 4);
-  EXPECT_TRUE(p.ProjectSaved);
+  EXPECT_TRUE(p.Saved());
 }
 
 TEST(AppendVertex, FirstShapeGetsMainShapeDefaultsWhateverThePanelShows) {
@@ -58,7 +58,7 @@ TEST(AppendVertex, FirstShapeGetsMainShapeDefaultsWhateverThePanelShows) {
   ASSERT_EQ(p.AffineShapes.size(), 1u);
   EXPECT_EQ(p.SettingsOf(0), MainShapeDefaults());
   EXPECT_EQ(p.SelectedAffineShape, 0);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
 }
 
 TEST(AppendVertex, SubShapeCopiesThePanelAndCompletingItMakesItRenderable) {
@@ -89,12 +89,12 @@ TEST(DropIncompleteShape, FiveAffineVerticesFallBackToTheMainShape) {
   AddVertices(p, 5);
   EXPECT_EQ(p.AffineShapes.size(), 2u);
   EXPECT_TRUE(p.HasIncompleteShape());
-  p.ProjectSaved = true;
+  p.MarkSaved();
   DropIncompleteShape(p);
   EXPECT_EQ(p.VertexCount, 3);
   EXPECT_EQ(p.AffineShapes.size(), 1u);
   EXPECT_EQ(p.SelectedAffineShape, -1);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
   EXPECT_FALSE(p.CanRender());
   // Drawing goes on where the dropped shape began.
   AppendVertex(p, 1, 2, Panel());
@@ -107,9 +107,9 @@ TEST(DropIncompleteShape, NothingToDropLeavesAnUnselectedProjectSaved) {
   Project p = FreshProject(ShapeMode::Affine);
   AddVertices(p, 6);
   p.SelectedAffineShape = -1;
-  p.ProjectSaved = true;
+  p.MarkSaved();
   DropIncompleteShape(p);
-  EXPECT_TRUE(p.ProjectSaved);
+  EXPECT_TRUE(p.Saved());
   EXPECT_EQ(p.VertexCount, 6);
 }
 
@@ -123,10 +123,10 @@ class ApplySetting : public testing::TestWithParam<ApplyRow> {};
 TEST_P(ApplySetting, CopiesOnlyTheNamedSetting) {
   Project p = FreshProject(ShapeMode::Affine);
   AddVertices(p, 6, {0x111111, false, 2, 10, 1, 100});
-  p.ProjectSaved = true;
+  p.MarkSaved();
   EXPECT_TRUE(ApplyShapeSetting(p, GetParam().kind, Panel()));
   EXPECT_EQ(p.SettingsOf(1), GetParam().expected);
-  EXPECT_FALSE(p.ProjectSaved);
+  EXPECT_FALSE(p.Saved());
 }
 
 std::string KindName(const testing::TestParamInfo<ApplyRow>& info) {
@@ -150,10 +150,10 @@ TEST(ApplyShapeSetting, MainShapeAlwaysReturnsToItsDefaults) {
   AddVertices(p, 6);
   p.AffineShapes[0].Color = 0xABCDEF;
   p.SelectedAffineShape = 0;
-  p.ProjectSaved = true;
+  p.MarkSaved();
   EXPECT_FALSE(ApplyShapeSetting(p, ShapeSetting::Color, Panel()));
   EXPECT_EQ(p.SettingsOf(0), MainShapeDefaults());
-  EXPECT_TRUE(p.ProjectSaved);
+  EXPECT_TRUE(p.Saved());
 }
 
 TEST(ApplyShapeSetting, NoSelectionOrAllShapesChangeNothing) {
@@ -161,11 +161,11 @@ TEST(ApplyShapeSetting, NoSelectionOrAllShapesChangeNothing) {
     Project p = FreshProject(ShapeMode::Affine);
     AddVertices(p, 9, {0x111111, false, 2, 10, 1, 100});
     p.SelectedAffineShape = sel;
-    p.ProjectSaved = true;
+    p.MarkSaved();
     EXPECT_FALSE(ApplyShapeSetting(p, ShapeSetting::Color, Panel()));
     EXPECT_EQ(p.SettingsOf(1).Color, 0x111111);
     EXPECT_EQ(p.SettingsOf(2).Color, 0x111111);
-    EXPECT_TRUE(p.ProjectSaved);
+    EXPECT_TRUE(p.Saved());
   }
 }
 
