@@ -12,7 +12,7 @@
 
 #include <QObject>
 
-#include "editing/shape_editor.h"
+#include "editing/edit_menu_state.h"
 
 class QAction;
 class QMenu;

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "editing/edit_menu_state.h"
 #include "editing/overlay_scene.h"
 #include "editing/view_coords.h"
 #include "model/project.h"
@@ -72,14 +73,6 @@ struct EditResult {
   std::optional<EditCursor> Cursor;      // the view's cursor
 
   EditResult& operator|=(const EditResult& o);
-};
-
-// Enabled states of the Edit menu (the toolbar twins copy them).
-struct EditMenuState {
-  bool Undo = false, Redo = false;
-  bool Cut = false, Copy = false, Paste = false, Delete = false, Clear = false;
-  bool SelectAll = false, SelectNone = false;
-  friend bool operator==(const EditMenuState&, const EditMenuState&) = default;
 };
 
 // The shape part of a project as the undo history keeps it.
