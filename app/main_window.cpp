@@ -46,6 +46,7 @@
 #include "app/resource_pictures.h"
 #include "app/safely.h"
 #include "app/widgets.h"
+#include "app/window/view_area.h"
 
 namespace plumavo {
 
@@ -266,7 +267,7 @@ void MainWindow::BuildWindow() {
   middle->setSpacing(0);
   CreateDrawingArea();
   CreateSidePanel();
-  middle->addWidget(viewScrollArea, 1);
+  middle->addWidget(viewArea_, 1);
   middle->addWidget(sidePanel);
   rows->addLayout(middle, 1);
   statusPanels = new StatusPanels(central);
@@ -415,29 +416,8 @@ void MainWindow::FollowCommand(QAbstractButton* b, CommandId id) {
 }
 
 void MainWindow::CreateDrawingArea() {
-  viewScrollArea = new QScrollArea(this);
-  viewScrollArea->setFrameShape(QFrame::NoFrame);
-  viewScrollArea->setAlignment(Qt::AlignCenter);
-  viewScrollArea->setWidgetResizable(false);
-  QPalette pal = viewScrollArea->palette();
-  pal.setColor(QPalette::Window, QColor(0x78, 0x78, 0x78));
-  viewScrollArea->setPalette(pal);
-  viewScrollArea->setBackgroundRole(QPalette::Window);
-  viewScrollArea->setAutoFillBackground(true);
-  viewScrollArea->viewport()->setMouseTracking(true);
-
-  viewPanel = new QWidget;
-  viewPanel->setMouseTracking(true);
-  // The shadow and the frame are painted by the widgets themselves: a style
-  // sheet on each cost the start about a quarter of a millisecond.
-  viewShadow = new QFrame(viewPanel);
-  QPalette shadow = viewShadow->palette();
-  shadow.setColor(QPalette::Window, QColor(0x50, 0x50, 0x50));
-  viewShadow->setPalette(shadow);
-  viewShadow->setAutoFillBackground(true);
-  viewFrame = new OutlineBox(QColor(0x80, 0x80, 0x80), viewPanel);
-  imageView = new ImageView(ViewBitmap, CanvasLayer, viewPanel);
-  imageView->move(1, 1);
+  viewArea_ = new ViewArea(ViewBitmap, CanvasLayer, this);
+  imageView = &viewArea_->Image();
   imageView->OverlayPainter = [this](QPainter& p) { Safely([&] { PaintShapeOverlay(p, *editor); }); };
   imageView->OnMouseDown = [this](QMouseEvent& e) {
     Safely([&] {
@@ -464,7 +444,6 @@ void MainWindow::CreateDrawingArea() {
   };
   imageView->OnMouseLeave = [this] { Safely([&] { ApplyEdit(editor->MouseLeave()); }); };
   imageView->setCursor(CursorOf(EditCursor::Pencil));
-  viewScrollArea->setWidget(viewPanel);
 }
 
 void MainWindow::CreateSidePanel() {
@@ -675,8 +654,7 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::FirstShow() {
-  imageView->raise();
-  viewShadow->lower();
+  viewArea_->Stack();
   if (QWidget* f = focusWidget()) f->clearFocus();
   interfaceTimer->start();
   CentreView();
@@ -803,7 +781,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         e->type() == QEvent::ShortcutOverride && VirtualKey(static_cast<QKeyEvent*>(e)->key()) != pendingArrow_;
     if (click || otherKey) Safely([&] { FlushArrowRelease(); });
   }
-  if ((watched == viewScrollArea->viewport() || watched == viewPanel) && e->type() == QEvent::MouseMove) {
+  if (viewArea_->IsAroundThePicture(watched) && e->type() == QEvent::MouseMove) {
     Safely([&] {
       if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
       statusPanels->SetText(0, QString());
@@ -934,7 +912,7 @@ void MainWindow::SessionChanged(Changes what) {
 
 void MainWindow::ShowStatus(const QString& text) { statusPanels->SetText(0, text); }
 
-void MainWindow::SetPictureFrameColor(const QColor& color) { viewFrame->SetColor(color); }
+void MainWindow::SetPictureFrameColor(const QColor& color) { viewArea_->SetFrameColor(color); }
 
 bool MainWindow::PauseInterfaceTimer() {
   const bool wasRunning = interfaceTimer->isActive();
@@ -1003,22 +981,9 @@ void MainWindow::SetProjectSize(int32_t width, int32_t height) {
   LayoutView();
 }
 
-void MainWindow::LayoutView() {
-  const QSize s = imageView->ScaledSize();
-  imageView->setGeometry(1, 1, s.width(), s.height());
-  viewFrame->setGeometry(0, 0, s.width() + 2, s.height() + 2);
-  viewShadow->setGeometry(5, 5, s.width() + 2, s.height() + 2);
-  viewPanel->resize(s.width() + 7, s.height() + 7);
-  imageView->update();
-}
+void MainWindow::LayoutView() { viewArea_->LayoutView(); }
 
-void MainWindow::CentreView() {
-  const QSize client = viewScrollArea->viewport()->size();
-  const QSize panel = viewPanel->size();
-  const int x = panel.width() < client.width() ? (client.width() - panel.width()) / 2 : 0;
-  const int y = panel.height() < client.height() ? (client.height() - panel.height()) / 2 : 0;
-  viewPanel->move(x - viewScrollArea->horizontalScrollBar()->value(), y - viewScrollArea->verticalScrollBar()->value());
-}
+void MainWindow::CentreView() { viewArea_->CentreView(); }
 
 void MainWindow::ZoomTo(int index) {
   if (index < 0 || index >= 5) return;

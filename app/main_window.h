@@ -38,6 +38,7 @@ class ClickLabel;
 class ColorSwatch;
 class ImageView;
 class OutlineBox;
+class ViewArea;
 class PalettePicture;
 class SpinEdit;
 class GradientDialog;
@@ -67,7 +68,7 @@ class StatusPanels : public QWidget {
   bool projective_ = false;
 };
 
-class MainWindow : public QMainWindow, private WindowServices {
+class MainWindow final : public QMainWindow, private WindowServices {
   Q_OBJECT
   // Made first: the references below point into it.
   std::unique_ptr<Session> session_;
@@ -164,12 +165,7 @@ class MainWindow : public QMainWindow, private WindowServices {
   QSlider* canvasOpacitySlider;
   QToolButton *recordButton, *stopButton, *playButton;
 
-  // --- Drawing area and status bar --------------------------------------------------
-  QScrollArea* viewScrollArea;
-  QWidget* viewPanel;
-  QFrame* viewShadow;
-  OutlineBox* viewFrame;
-  ImageView* imageView;
+  // --- Status bar ------------------------------------------------------------------
   StatusPanels* statusPanels;
 
   QTimer* interfaceTimer;
@@ -226,6 +222,10 @@ class MainWindow : public QMainWindow, private WindowServices {
   void ResumeInterfaceTimer(bool wasRunning) override;
   // Refreshes the interface, lays out, composes and renders as a change asks.
   void SessionChanged(Changes what);
+
+  // The drawing area and the picture in it (the view area's).
+  ViewArea* viewArea_ = nullptr;
+  ImageView* imageView = nullptr;
 
   QImage imageList_;
   std::array<QCursor, 6> cursors_{};

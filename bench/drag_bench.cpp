@@ -45,7 +45,7 @@ void DragStep(benchmark::State& state, scenes::Scene scene) {
   // The first corner of the first Sub-Shape, at 100 % where view and project
   // pixels are the same.
   const Vertex v = window.project.Corner(1, 0);
-  QWidget* view = window.imageView;
+  auto* view = window.findChild<QWidget*>("imageView");
   QPoint at(v.X, v.Y);
   SendMouse(view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);  // the hover test finds the vertex
   SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);

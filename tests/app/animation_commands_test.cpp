@@ -128,7 +128,7 @@ TEST_F(AnimationTest, RecordingWritesEveryTickAtTheRoundedSize) {
   // Grey at first, then black and red in turn.
   EXPECT_EQ(pens, (std::vector<BgrColor>{0x000000, 0x0000FF, 0x000000, 0x0000FF, 0x000000}));
   // The frame round the view shows the last pen.
-  const QImage frame = window->viewFrame->grab().toImage();
+  const QImage frame = PartOf(*window, "viewFrame")->grab().toImage();
   EXPECT_EQ(frame.pixel(0, frame.height() / 2) & 0xFFFFFFu, 0x000000u);
   EXPECT_EQ(frame.pixel(frame.width() - 1, 0) & 0xFFFFFFu, 0x000000u);
   EXPECT_EQ(Status(), "5 Frames have been recorded! Press Esc key to stop recording.");
@@ -199,8 +199,8 @@ TEST_P(IdleLimitTest, StillMouseStopsTheRecording) {
   int ticks = 0;
   if (row.MoveAfter > 0) {
     ticks = TickUntilStopped(row.MoveAfter);
-    QTest::mouseMove(window->imageView, QPoint(5, 5));
-    QTest::mouseMove(window->imageView, QPoint(9, 7));
+    QTest::mouseMove(View(), QPoint(5, 5));
+    QTest::mouseMove(View(), QPoint(9, 7));
     EXPECT_EQ(anim->Idle, 0);
   }
   ticks += TickUntilStopped(5000);

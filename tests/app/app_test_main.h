@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +20,14 @@ namespace plumavo::test {
 // The one QApplication, made by the test program's main() before any test runs
 // and destroyed before Qt's own statics are.
 inline QApplication& App() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
+
+// A part of a window, found by its name as a user finds it by sight.
+template <typename T = QWidget>
+T* PartOf(const QWidget& window, const char* name) {
+  T* found = window.findChild<T*>(name);
+  EXPECT_NE(found, nullptr) << "the window has no " << name;
+  return found;
+}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -37,14 +46,22 @@ class WindowTest : public ::testing::Test {
     window.reset();
   }
 
+  // The window's parts, found by name as a user finds them by sight.
+  template <typename T = QWidget>
+  T* Part(const char* name) const {
+    return PartOf<T>(*window, name);
+  }
+  ImageView* View() const { return Part<ImageView>("imageView"); }
+  QScrollArea* ViewArea() const { return Part<QScrollArea>("viewArea"); }
+
   // The delay after an arrow key's release that ends a run of nudges.
   QTimer* ArrowReleaseTimer() const { return window->findChild<QTimer*>("arrowReleaseTimer"); }
 
   // A left click on the view at view pixel (x, y), with the mouse moved there
   // first so the editor's hover test sees the position.
   void ClickView(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseMove(window->imageView, QPoint(x, y));
-    QTest::mouseClick(window->imageView, button, Qt::NoModifier, QPoint(x, y));
+    QTest::mouseMove(View(), QPoint(x, y));
+    QTest::mouseClick(View(), button, Qt::NoModifier, QPoint(x, y));
   }
   // Three clicks per triangle, in project pixels at 100 %.
   void DrawTriangle(QPoint a, QPoint b, QPoint c) {

@@ -170,7 +170,7 @@ TEST_F(WindowTest, CanvasOpacityIsAViewSettingOnly) {
   // With opacity 0 the view shows only BackColor.
   window->project.BackColor = 0x0000FF;
   window->ComposeCanvas();
-  const QImage shown = window->imageView->grab().toImage();
+  const QImage shown = View()->grab().toImage();
   EXPECT_EQ(shown.pixel(10, 10), qRgb(255, 0, 0));
   // A new project returns it to 255.
   window->ResetProject(480, 360, true, ShapeMode::Affine);

@@ -120,7 +120,7 @@ TEST_F(SizeCommandTest, ANewSizeResizesTheSurfacesAndKeepsTheShapes) {
   EXPECT_EQ(window->project.Height, 100);
   EXPECT_EQ(window->CanvasLayer.Width(), 200);
   EXPECT_EQ(window->CanvasLayer.Height(), 100);
-  EXPECT_EQ(window->imageView->size(), QSize(200, 100));
+  EXPECT_EQ(View()->size(), QSize(200, 100));
   EXPECT_FALSE(window->project.Saved());
   EXPECT_EQ(window->project.AffineShapes[1].Corners[0], corner);  // never scaled
 }

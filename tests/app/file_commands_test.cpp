@@ -255,7 +255,7 @@ TEST_F(SettingsWindowTest, OpenLoadsTheProjectAndRemembersItsFolderForOpenOnly) 
   EXPECT_EQ(window->windowTitle(), "Plumavo PRO - spiral.plv");
   EXPECT_EQ(window->project.ProjectFileName, path.toStdString());
   EXPECT_EQ(window->project.Mode, ShapeMode::Projective);
-  EXPECT_EQ(window->imageView->geometry(), QRect(1, 1, 200, 150));
+  EXPECT_EQ(View()->geometry(), QRect(1, 1, 200, 150));
   EXPECT_TRUE(window->project.Saved());
   EXPECT_EQ(files->recentProjects.Entries(), QStringList{path});
   EXPECT_EQ(Stored("Recent Projects/0").toString(), path);
@@ -441,7 +441,7 @@ TEST_F(SettingsWindowTest, NewMakesTheChosenProjectAndTheDialogKeepsTheMode) {
   window->Action(CommandId::FileNew)->trigger();
   EXPECT_EQ(window->project.Mode, ShapeMode::Projective);
   EXPECT_EQ(window->project.VertexCount, 0);
-  EXPECT_EQ(window->imageView->geometry(), QRect(1, 1, 640, 200));
+  EXPECT_EQ(View()->geometry(), QRect(1, 1, 640, 200));
   EXPECT_TRUE(window->project.Saved());
   EXPECT_EQ(window->project.ProjectFileName, "Untitled");
   EXPECT_EQ(window->windowTitle(), "Plumavo PRO - Untitled");

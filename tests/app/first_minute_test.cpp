@@ -58,6 +58,7 @@ class FirstMinuteTest : public WindowTest {
  public:
   using WindowTest::prompts;
   using WindowTest::window;
+  using WindowTest::ViewArea;
   PanelState Panel() const {
     return {window->colorSwatch->Color(),         window->diffusingCheck->isChecked(),
             window->diffusingDepthField->value(), window->brushStyleList->currentIndex(),
@@ -210,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(After, ArrowKeysTest,
                                            FocusRow{"AClickOnTheCanvasNextToTheShapes",
                                                     [](FirstMinuteTest& t) {
                                                       // A click on the grey area around the picture.
-                                                      QTest::mouseClick(t.window->viewScrollArea->viewport(),
-                                                                        Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+                                                      QTest::mouseClick(t.ViewArea()->viewport(), Qt::LeftButton,
+                                                                        Qt::NoModifier, QPoint(2, 2));
                                                     }},
                                            FocusRow{"AButtonOfThePanelIsClicked",
                                                     [](FirstMinuteTest& t) {
@@ -280,7 +281,7 @@ TEST_F(FirstMinuteTest, DepthFieldTakesTheArrowsOnlyWhileBeingEdited) {
   Key(QEvent::KeyRelease, Qt::Key_Up);
   EXPECT_EQ(window->diffusingDepthField->value(), 2);
   EXPECT_EQ(VertexAt(6).Y, before.Y);
-  QTest::mouseMove(window->imageView, QPoint(470, 350));
+  QTest::mouseMove(View(), QPoint(470, 350));
   Key(QEvent::KeyPress, Qt::Key_Up);
   Key(QEvent::KeyRelease, Qt::Key_Up);
   EXPECT_EQ(VertexAt(6).Y, before.Y - 1);

@@ -142,9 +142,9 @@ TEST_F(WindowTest, StartsWithAnEmptyAffineProjectAtFullSize) {
   EXPECT_EQ(window->sidePanel->width(), 138);
   EXPECT_EQ(window->statusPanels->Text(2), " Affine, 0 Shape(s), None Selected");
   EXPECT_EQ(StatusPanels::kWidths, (std::array<int, 3>{330, 90, 132}));
-  EXPECT_EQ(window->imageView->geometry(), QRect(1, 1, 480, 360));
-  EXPECT_EQ(window->viewPanel->size(), QSize(487, 367));
-  EXPECT_EQ(window->viewShadow->geometry(), QRect(5, 5, 482, 362));
+  EXPECT_EQ(View()->geometry(), QRect(1, 1, 480, 360));
+  EXPECT_EQ(Part("viewPanel")->size(), QSize(487, 367));
+  EXPECT_EQ(Part("viewShadow")->geometry(), QRect(5, 5, 482, 362));
   EXPECT_TRUE(window->interfaceTimer->isActive());
   EXPECT_EQ(window->interfaceTimer->interval(), 300);
   EXPECT_TRUE(window->zoomActions[2]->isChecked());
@@ -174,10 +174,10 @@ TEST_P(ZoomTest, ViewSizeIsTheBitmapTimesTheScaleRoundedHalfToEven) {
   window->zoomPopupActions[size_t(row.Index)]->trigger();
   EXPECT_TRUE(window->zoomActions[size_t(row.Index)]->isChecked());
   EXPECT_TRUE(window->zoomPopupActions[size_t(row.Index)]->isChecked());
-  EXPECT_EQ(window->imageView->size(), row.View);
-  EXPECT_EQ(window->viewFrame->size(), row.View + QSize(2, 2));
-  EXPECT_EQ(window->viewPanel->size(), row.View + QSize(7, 7));
-  EXPECT_EQ(window->editor->Scale(), window->imageView->Scale());
+  EXPECT_EQ(View()->size(), row.View);
+  EXPECT_EQ(Part("viewFrame")->size(), row.View + QSize(2, 2));
+  EXPECT_EQ(Part("viewPanel")->size(), row.View + QSize(7, 7));
+  EXPECT_EQ(window->editor->Scale(), View()->Scale());
 }
 
 // Zoom menu item 0..4 -> "Zoom25Percent" .. "Zoom400Percent"
@@ -201,19 +201,19 @@ TEST_F(WindowTest, ViewIsCentredWhenSmallAndAtTheScrollOriginWhenLarge) {
   window->resize(900, 700);
   QApplication::processEvents();
   window->CentreView();
-  const QSize client = window->viewScrollArea->viewport()->size();
-  EXPECT_EQ(window->viewPanel->pos(), QPoint((client.width() - 487) / 2, (client.height() - 367) / 2));
+  const QSize client = ViewArea()->viewport()->size();
+  EXPECT_EQ(Part("viewPanel")->pos(), QPoint((client.width() - 487) / 2, (client.height() - 367) / 2));
   window->zoomActions[4]->trigger();
   QApplication::processEvents();
   window->CentreView();
-  EXPECT_EQ(window->viewPanel->pos(), QPoint(-window->viewScrollArea->horizontalScrollBar()->value(),
-                                             -window->viewScrollArea->verticalScrollBar()->value()));
+  EXPECT_EQ(Part("viewPanel")->pos(),
+            QPoint(-ViewArea()->horizontalScrollBar()->value(), -ViewArea()->verticalScrollBar()->value()));
 }
 
 TEST_F(WindowTest, ZoomButtonReturnsTo100PercentOrOpensItsMenu) {
   window->zoomActions[4]->trigger();
   QTest::mouseClick(window->zoomButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  EXPECT_EQ(window->imageView->Scale(), 1.0);
+  EXPECT_EQ(View()->Scale(), 1.0);
   EXPECT_TRUE(window->zoomPopupActions[2]->isChecked());
   QTest::mouseClick(window->zoomButton, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_TRUE(window->zoomPopup->isVisible());

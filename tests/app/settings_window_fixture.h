@@ -72,9 +72,10 @@ class SettingsWindowTest : public ::testing::Test {
     return Path(name);
   }
 
+  ImageView* View() const { return PartOf<ImageView>(*window, "imageView"); }
   void ClickView(int x, int y) {
-    QTest::mouseMove(window->imageView, QPoint(x, y));
-    QTest::mouseClick(window->imageView, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+    QTest::mouseMove(View(), QPoint(x, y));
+    QTest::mouseClick(View(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
   }
   void DrawTriangle(QPoint a, QPoint b, QPoint c) {
     for (QPoint p : {a, b, c}) ClickView(p.x(), p.y());
