@@ -1,7 +1,7 @@
 #include "app/application.h"
 
-#include "app/main_window.h"
 #include "app/safely.h"
+#include "app/window/main_window.h"
 
 namespace plumavo {
 

@@ -1,13 +1,13 @@
 #include <QTimer>
 #include <cstdlib>
 
-#include "app/about_dialog.h"
 #include "app/application.h"
-#include "app/dialog_commands.h"
-#include "app/file_commands.h"
-#include "app/main_window.h"
+#include "app/commands/dialog_commands.h"
+#include "app/commands/file_commands.h"
+#include "app/dialogs/about_dialog.h"
 #include "app/startup_helper.h"
-#include "app/widgets.h"
+#include "app/window/main_window.h"
+#include "app/window/widgets.h"
 
 int main(int argc, char** argv) {
   // First of all, so that its work overlaps everything the main thread does.

@@ -6,7 +6,7 @@
 #include <exception>
 #include <system_error>
 
-#include "app/resource_pictures.h"
+#include "app/window/resource_pictures.h"
 #include "render/brushes/brush_library.h"
 
 namespace plumavo {

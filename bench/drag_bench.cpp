@@ -11,10 +11,10 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
-#include "app/file_commands.h"
-#include "app/image_view.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
+#include "app/commands/file_commands.h"
+#include "app/session/prompts.h"
+#include "app/window/image_view.h"
+#include "app/window/main_window.h"
 #include "bench/render_scenes.h"
 #include "bench/step_times.h"
 #include "model/project_file.h"

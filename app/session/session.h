@@ -13,9 +13,9 @@
 #include <QFlags>
 #include <QObject>
 
-#include "app/preferences.h"
-#include "app/prompts.h"
-#include "app/settings_store.h"
+#include "app/session/prompts.h"
+#include "app/settings/preferences.h"
+#include "app/settings/settings_store.h"
 #include "canvas/canvas_style.h"
 #include "editing/shape_editor.h"
 #include "model/project.h"

@@ -4,8 +4,8 @@
 #include <QPalette>
 #include <QScrollBar>
 
-#include "app/image_view.h"
-#include "app/widgets.h"
+#include "app/window/image_view.h"
+#include "app/window/widgets.h"
 
 namespace plumavo {
 

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "app/animation_commands.h"
-#include "app/video_compression_dialog.h"
-#include "app/widgets.h"
+#include "app/commands/animation_commands.h"
+#include "app/dialogs/video_compression_dialog.h"
+#include "app/window/widgets.h"
 #include "tests/app/settings_window_fixture.h"
 
 extern "C" {

@@ -11,9 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/image_view.h"
-#include "app/main_window.h"
-#include "app/prompts.h"
+#include "app/session/prompts.h"
+#include "app/window/image_view.h"
+#include "app/window/main_window.h"
 
 namespace plumavo::test {
 

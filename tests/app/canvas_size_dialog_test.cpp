@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/canvas_size_dialog.h"
-#include "app/number_edit.h"
-#include "app/widgets.h"
+#include "app/dialogs/canvas_size_dialog.h"
+#include "app/window/number_edit.h"
+#include "app/window/widgets.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

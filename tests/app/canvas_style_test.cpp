@@ -11,7 +11,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 
-#include "app/gradient_dialog.h"
+#include "app/dialogs/gradient_dialog.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

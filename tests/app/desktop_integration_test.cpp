@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "app/user_folders.h"
+#include "app/settings/user_folders.h"
 #include "tests/app/settings_window_fixture.h"
 
 namespace plumavo::test {

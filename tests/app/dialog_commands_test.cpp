@@ -16,14 +16,14 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 
-#include "app/background_dialog.h"
-#include "app/canvas_size_dialog.h"
-#include "app/dialog_commands.h"
-#include "app/export_size_dialog.h"
-#include "app/image_filters.h"
-#include "app/image_quality_dialog.h"
-#include "app/number_edit.h"
-#include "app/widgets.h"
+#include "app/commands/dialog_commands.h"
+#include "app/dialogs/background_dialog.h"
+#include "app/dialogs/canvas_size_dialog.h"
+#include "app/dialogs/export_size_dialog.h"
+#include "app/dialogs/image_filters.h"
+#include "app/dialogs/image_quality_dialog.h"
+#include "app/window/number_edit.h"
+#include "app/window/widgets.h"
 #include "media/image_file.h"
 #include "tests/app/app_test_main.h"
 

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/new_project_dialog.h"
-#include "app/number_edit.h"
+#include "app/dialogs/new_project_dialog.h"
+#include "app/window/number_edit.h"
 #include "tests/app/settings_window_fixture.h"
 
 namespace plumavo::test {

@@ -18,19 +18,19 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "app/background_dialog.h"
-#include "app/canvas_size_dialog.h"
-#include "app/dialog_commands.h"
-#include "app/file_commands.h"
-#include "app/float_spin_edit.h"
-#include "app/gradient_dialog.h"
-#include "app/image_quality_dialog.h"
-#include "app/new_project_dialog.h"
-#include "app/number_edit.h"
-#include "app/preferences_dialog.h"
-#include "app/tips_dialog.h"
-#include "app/video_compression_dialog.h"
-#include "app/widgets.h"
+#include "app/commands/dialog_commands.h"
+#include "app/commands/file_commands.h"
+#include "app/dialogs/background_dialog.h"
+#include "app/dialogs/canvas_size_dialog.h"
+#include "app/dialogs/gradient_dialog.h"
+#include "app/dialogs/image_quality_dialog.h"
+#include "app/dialogs/new_project_dialog.h"
+#include "app/dialogs/preferences_dialog.h"
+#include "app/dialogs/tips_dialog.h"
+#include "app/dialogs/video_compression_dialog.h"
+#include "app/window/float_spin_edit.h"
+#include "app/window/number_edit.h"
+#include "app/window/widgets.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/expire_timer.h"
 
@@ -57,8 +57,8 @@ constexpr PanelState kStartPanel{0x000000, false, 1, 0, 0, 0, 255};
 class FirstMinuteTest : public WindowTest {
  public:
   using WindowTest::prompts;
-  using WindowTest::window;
   using WindowTest::ViewArea;
+  using WindowTest::window;
   PanelState Panel() const {
     return {window->colorSwatch->Color(),         window->diffusingCheck->isChecked(),
             window->diffusingDepthField->value(), window->brushStyleList->currentIndex(),

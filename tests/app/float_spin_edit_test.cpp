@@ -3,7 +3,7 @@
 #include <QFocusEvent>
 #include <QLocale>
 
-#include "app/float_spin_edit.h"
+#include "app/window/float_spin_edit.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/gradient_dialog.h"
-#include "app/widgets.h"
+#include "app/dialogs/gradient_dialog.h"
+#include "app/window/widgets.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/preferences_dialog.h"
-#include "app/recent_projects.h"
+#include "app/dialogs/preferences_dialog.h"
+#include "app/settings/recent_projects.h"
 #include "render/ifs/renderer.h"
 #include "tests/app/settings_window_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <ostream>
 #include <string>
 
-#include "app/image_view.h"
-#include "app/overlay_painter.h"
+#include "app/window/image_view.h"
+#include "app/window/overlay_painter.h"
 #include "editing/overlay_scene.h"
 #include "surface/bitmap32.h"
 

@@ -14,7 +14,7 @@
 #include <cctype>
 #include <string>
 
-#include "app/widgets.h"
+#include "app/window/widgets.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/expire_timer.h"
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/overlay_painter.h"
+#include "app/window/overlay_painter.h"
 #include "editing/shape_editor.h"
 #include "tests/support/editor_fixture.h"
 

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/number_edit.h"
-#include "app/preferences_dialog.h"
+#include "app/dialogs/preferences_dialog.h"
+#include "app/window/number_edit.h"
 #include "tests/app/settings_window_fixture.h"
 
 namespace plumavo::test {

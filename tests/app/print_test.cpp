@@ -13,11 +13,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "app/float_spin_edit.h"
-#include "app/number_edit.h"
-#include "app/print_commands.h"
-#include "app/print_preview.h"
-#include "app/printer.h"
+#include "app/commands/print_commands.h"
+#include "app/print/print_preview.h"
+#include "app/print/printer.h"
+#include "app/window/float_spin_edit.h"
+#include "app/window/number_edit.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

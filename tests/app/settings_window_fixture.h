@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "app/file_commands.h"
+#include "app/commands/file_commands.h"
 #include "model/project_file.h"
 #include "tests/app/app_test_main.h"
 

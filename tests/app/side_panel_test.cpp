@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QSlider>
 
-#include "app/widgets.h"
+#include "app/window/widgets.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "app/resource_pictures.h"
 #include "app/startup_helper.h"
+#include "app/window/resource_pictures.h"
 #include "tests/app/app_test_main.h"
 
 namespace plumavo::test {

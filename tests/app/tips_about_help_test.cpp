@@ -8,14 +8,14 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
-#include "app/about_dialog.h"
-#include "app/dialog_commands.h"
-#include "app/help_viewer.h"
+#include "app/commands/dialog_commands.h"
+#include "app/dialogs/about_dialog.h"
+#include "app/dialogs/help_viewer.h"
+#include "app/dialogs/tips.h"
+#include "app/dialogs/tips_dialog.h"
 #include "app/links.h"
-#include "app/preferences.h"
-#include "app/tips.h"
-#include "app/tips_dialog.h"
-#include "app/widgets.h"
+#include "app/settings/preferences.h"
+#include "app/window/widgets.h"
 #include "tests/app/app_test_main.h"
 #include "tests/support/expire_timer.h"
 

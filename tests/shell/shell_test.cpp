@@ -5,10 +5,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "app/number_field.h"
-#include "app/preferences.h"
-#include "app/recent_projects.h"
-#include "app/tips.h"
+#include "app/dialogs/tips.h"
+#include "app/settings/preferences.h"
+#include "app/settings/recent_projects.h"
+#include "app/window/number_field.h"
 
 namespace plumavo {
 namespace {
